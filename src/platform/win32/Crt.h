@@ -1,0 +1,24 @@
+// The pieces of the C run-time whose results scripts and documents depend on,
+// with the behaviour of the Windows run-time rather than glibc's.
+#pragma once
+
+namespace platform {
+
+// 15-bit pseudo-random numbers, 0..32767: state = state * 214013 + 2531011,
+// result is bits 16..30. The state is per process and starts as after CrtSrand(1).
+int CrtRand();
+void CrtSrand(unsigned int seed);
+inline constexpr int kCrtRandMax = 32767;
+
+// Decimal number reading: leading blanks, a sign, digits with one optional point,
+// then an exponent mark e, E, d or D with an optional sign and digits.
+// Hex, "inf" and "nan" are not numbers here. Overflow gives +-infinity, underflow 0.
+double CrtStrtod(const char* text, const char** end);
+double CrtAtof(const char* text);
+// Leading blanks, a sign and decimal digits; saturates at the int range.
+int CrtAtoi(const char* text);
+
+// Truncation toward zero that saturates at the int range (NaN gives 0).
+int SaturateToInt(double v);
+
+}  // namespace platform

@@ -1,0 +1,137 @@
+#include "platform/win32/GlobalMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct Block {
+  void* data = nullptr;  // null for a zero-byte movable block
+  SIZE_T size = 0;
+  bool movable = false;
+  int locks = 0;
+};
+
+// Every live handle is registered, so a stale or foreign handle fails cleanly
+// instead of being dereferenced.
+struct Registry {
+  std::mutex lock;
+  std::unordered_map<void*, Block> blocks;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // outlives static destructors that free blocks
+  return *r;
+}
+
+void* allocBytes(SIZE_T n, bool zero) {
+  if (n == 0) n = 1;
+  return zero ? std::calloc(1, n) : std::malloc(n);
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+  if (dwBytes > platform::kMaxGlobalBlock) return nullptr;
+  const bool movable = (uFlags & GMEM_MOVEABLE) != 0;
+  const bool zero = (uFlags & GMEM_ZEROINIT) != 0;
+  Block b;
+  b.movable = movable;
+  b.size = dwBytes;
+  if (!movable || dwBytes > 0) {
+    b.data = allocBytes(dwBytes, zero);
+    if (!b.data) return nullptr;
+  }
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  void* key;
+  if (movable) {
+    // The handle of a movable block is a small object of its own, never the bytes.
+    key = std::malloc(1);
+    if (!key) {
+      std::free(b.data);
+      return nullptr;
+    }
+  } else {
+    key = b.data;
+  }
+  r.blocks.emplace(key, b);
+  return static_cast<HGLOBAL>(key);
+}
+
+LPVOID GlobalLock(HGLOBAL hMem) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.blocks.find(hMem);
+  if (it == r.blocks.end()) return nullptr;
+  Block& b = it->second;
+  if (!b.data) return nullptr;
+  if (b.movable) ++b.locks;
+  return b.data;
+}
+
+BOOL GlobalUnlock(HGLOBAL hMem) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.blocks.find(hMem);
+  if (it == r.blocks.end()) return FALSE;
+  Block& b = it->second;
+  if (b.locks > 0) --b.locks;
+  return b.locks > 0 ? TRUE : FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL hMem) {
+  if (!hMem) return nullptr;
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.blocks.find(hMem);
+  if (it == r.blocks.end()) return hMem;
+  Block b = it->second;
+  r.blocks.erase(it);
+  std::free(b.data);
+  if (b.movable) std::free(hMem);
+  return nullptr;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
+  if (dwBytes > platform::kMaxGlobalBlock) return nullptr;
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.blocks.find(hMem);
+  if (it == r.blocks.end()) return nullptr;
+  Block& b = it->second;
+  // A fixed block would have to move to grow, and its handle is its address.
+  if (!b.movable && dwBytes > b.size) return nullptr;
+  void* nd = b.data;
+  if (dwBytes == 0 && b.movable) {
+    std::free(b.data);
+    nd = nullptr;
+  } else {
+    nd = std::realloc(b.data, dwBytes ? dwBytes : 1);
+    if (!nd) return nullptr;
+    if ((uFlags & GMEM_ZEROINIT) && dwBytes > b.size)
+      std::memset(static_cast<char*>(nd) + b.size, 0, dwBytes - b.size);
+  }
+  if (!b.movable && nd != b.data) {
+    // Shrinking in place kept the address in practice; re-key if it did not.
+    Block moved = b;
+    moved.data = nd;
+    moved.size = dwBytes;
+    r.blocks.erase(it);
+    r.blocks.emplace(nd, moved);
+    return static_cast<HGLOBAL>(nd);
+  }
+  b.data = nd;
+  b.size = dwBytes;
+  return hMem;
+}
+
+SIZE_T GlobalSize(HGLOBAL hMem) {
+  auto& r = registry();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.blocks.find(hMem);
+  if (it == r.blocks.end()) return 0;
+  return it->second.size;
+}
