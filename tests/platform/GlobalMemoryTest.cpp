@@ -7,6 +7,14 @@
 
 #include "platform/win32/GlobalMemory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZVR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZVR_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
 
 bool allZero(const void* p, size_t n) {
@@ -55,7 +63,7 @@ TEST(GlobalMemory, SizesBeyondOneBlockFailCleanly) {
 }
 
 TEST(GlobalMemory, AllocationFailureReturnsNull) {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef ZVR_TEST_ASAN
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
   // Limit the address space so that the largest block cannot be had.
