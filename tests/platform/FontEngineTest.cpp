@@ -170,6 +170,24 @@ TEST(FontEngine, PositiveHeightIsTheCellAndNegativeTheCharacter) {
   EXPECT_GT(fallback->Metrics().height, 8);
 }
 
+TEST(FontEngine, TheDialogFaceKeepsItsFewSmallSizes) {
+  struct Case {
+    const char* face;
+    LONG height;
+    int cell;
+  } cases[] = {
+      {"MS Sans Serif", 10, 13},  // below the smallest size: the smallest
+      {"MS Sans Serif", -11, 13}, {"MS Sans Serif", 17, 16}, {"ms sans serif", 20, 20},
+      {"MS Sans Serif", 60, 60},  // beyond the sizes there were: as asked
+      {"Arial", 10, 10},          // an outline face takes any size
+  };
+  for (const Case& c : cases) {
+    auto font = FontEngine::Instance().Realize(MakeFont(c.face, c.height));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Metrics().height, c.cell) << c.face << " " << c.height;
+  }
+}
+
 TEST(FontEngine, WidthAndScaleStretchTheFont) {
   auto normal = FontEngine::Instance().Realize(MakeFont("Arial", -20));
   LOGFONT wide = MakeFont("Arial", -20);
