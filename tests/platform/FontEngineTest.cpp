@@ -34,12 +34,12 @@ LOGFONT MakeFont(const char* face, LONG height, LONG weight = 400, bool italic =
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// Liberation Sans read with FreeType directly, independent of the engine.
+// A face file read with FreeType directly, independent of the engine.
 class FreeTypeFace {
  public:
-  FreeTypeFace() {
+  explicit FreeTypeFace(const std::string& path) {
     EXPECT_EQ(FT_Init_FreeType(&m_library), 0);
-    EXPECT_EQ(FT_New_Face(m_library, kLiberationSans, 0, &m_face), 0) << kLiberationSans;
+    EXPECT_EQ(FT_New_Face(m_library, path.c_str(), 0, &m_face), 0) << path;
   }
   ~FreeTypeFace() {
     if (m_face) FT_Done_Face(m_face);
@@ -132,13 +132,15 @@ TEST(FontEngine, SynthesisedBoldAndObliqueChangeTheGlyphs) {
 }
 
 TEST(FontEngine, MetricsFollowTheFacesOwnTables) {
-  FreeTypeFace ft;
+  const FontFaceFile face = FontEngine::Instance().FindFace(MakeFont("Arial", -12));
+  ASSERT_EQ(BaseName(face.path), "LiberationSans-Regular.ttf");
+  FreeTypeFace ft(face.path);
+  ASSERT_TRUE(ft.Face());
   const TT_OS2& os2 = ft.Os2();
   const double upem = ft.Face()->units_per_EM;
   for (int em : {8, 11, 12, 13, 16, 24, 37, 72}) {
     auto font = FontEngine::Instance().Realize(MakeFont("Arial", -em));
     ASSERT_TRUE(font);
-    ASSERT_EQ(BaseName(font->Face().path), "LiberationSans-Regular.ttf");
     const auto& m = font->Metrics();
     EXPECT_EQ(m.ascent, std::lround(os2.usWinAscent * em / upem)) << em;
     EXPECT_EQ(m.descent, std::lround(os2.usWinDescent * em / upem)) << em;

@@ -315,12 +315,12 @@ TEST(TextDraw, ExtTextOutOpaqueAndClippedRectangle) {
 TEST(TextDraw, UpdateCurrentPositionChainsRuns) {
   Canvas canvas(300, 60);
   ASSERT_TRUE(canvas.Ok());
-  platform::gdi::DeviceContext* dc = platform::gdi::DcFromHandle(canvas.dc());
-  dc->SetCurrentPosition(POINT{10, 5});
+  MoveToEx(canvas.dc(), 10, 5, nullptr);
   SetTextAlign(canvas.dc(), TA_UPDATECP);
   TextOut(canvas.dc(), 0, 0, "ab", 2);
   TextOut(canvas.dc(), 0, 0, "cd", 2);
-  const POINT cp = dc->State().curPos;
+  POINT cp{};
+  GetCurrentPositionEx(canvas.dc(), &cp);
   EXPECT_EQ(cp.x, 10 + Extent(canvas.dc(), "abcd").cx);
   EXPECT_EQ(cp.y, 5);
   Canvas whole(300, 60);
