@@ -1,5 +1,9 @@
 #include "platform/framework/Archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <limits>
 
@@ -7,8 +11,21 @@ CDiskFile::~CDiskFile() { Close(); }
 
 bool CDiskFile::Open(const std::string& unixPath) {
   Close();
-  m_fp = std::fopen(unixPath.c_str(), "rb");
-  if (!m_fp) return false;
+  // Only regular files open: a folder would "open" and read nothing, and a named
+  // pipe would block the open until a writer comes.
+  int fd = ::open(unixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  m_fp = fdopen(fd, "rb");
+  if (!m_fp) {
+    ::close(fd);
+    return false;
+  }
   m_strFilePath = unixPath;
   if (fseeko(m_fp, 0, SEEK_END) == 0) {
     off_t len = ftello(m_fp);
