@@ -1,0 +1,63 @@
+// What tests (and a display-less run) use to drive the headless backend: the virtual
+// clock, the queue of message-box answers with the record of boxes shown, and the hook
+// that hears about faults a test should fail on. Tests normally get all of this through
+// tests/support/HeadlessTest.h, which resets it before every test.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Types.h"
+
+namespace platform::headless {
+
+// GetTickCount's value after Reset: not 0, since code may treat a zero tick as unset.
+inline constexpr DWORD kClockStart = 100000;
+
+// Moves the virtual clock on; timers that fall due fire when the loop next runs.
+void AdvanceClock(DWORD ms);
+// Runs the clock on the real monotonic clock instead (a display-less run of the
+// program); loops then really wait for their timers.
+void UseRealClock(bool real);
+
+// Called by a message loop of the virtual clock that has nothing to do. It may post
+// messages, move the clock or end the loop; it returns false when it did nothing, and
+// the loop is then stuck. Without a handler, an idle loop moves the clock on to the next
+// timer; with no timer set it is stuck. A stuck loop is reported as a failure and gets a
+// quit message, so that it ends instead of hanging.
+using IdleHandler = std::function<bool()>;
+void SetIdleHandler(IdleHandler handler);
+
+struct MessageBoxRecord {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
+  int answer;
+};
+
+// Queues the answer to the next message box. With `text`, that box must show exactly
+// this text. A box with no queued answer is a failure (reported with its text) and gets
+// the answer of closing it: IDOK, IDCANCEL, IDNO for Yes/No, IDABORT for
+// Abort/Retry/Ignore. An answer the box has no button for is a failure too.
+void ExpectMessageBox(int answer);
+void ExpectMessageBox(int answer, const std::string& text);
+// Every box shown since the last Reset, answered or not, in order.
+const std::vector<MessageBoxRecord>& ShownMessageBoxes();
+size_t PendingMessageBoxAnswers();
+// Removes the queued answers that no box used and describes each.
+std::vector<std::string> TakeUnusedMessageBoxAnswers();
+
+// Faults a test should fail on (unexpected box, wrong text, a loop waiting for ever).
+// Without a handler they are written to stderr.
+using FailureHandler = std::function<void(const std::string&)>;
+void SetFailureHandler(FailureHandler handler);
+
+// Back to a fresh start: every window dropped without messages, queue, timers, quit,
+// capture and focus cleared, clock at kClockStart, no box queued or recorded, no idle
+// handler. The failure handler stays.
+void Reset();
+
+}  // namespace platform::headless

@@ -1,0 +1,69 @@
+// The backend without a display: windows live only in memory, the clock is virtual
+// (tests move it on) or the real monotonic clock, and message boxes are answered from a
+// queue that tests fill, with a record of every box shown. Tests use it through the
+// functions of platform/headless/Headless.h.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/Headless.h"
+#include "platform/win32/Backend.h"
+
+namespace platform::headless {
+
+class HeadlessBackend : public Backend {
+ public:
+  static HeadlessBackend& Instance();
+
+  DWORD Now() override;
+  bool WaitForEvents(std::optional<DWORD> deadline) override;
+  void Wake() override;
+  int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                     UINT type) override;
+
+  void AdvanceClock(DWORD ms);
+  void SetRealClock(bool real);
+  bool IsRealClock() const { return m_bRealClock; }
+  void SetIdleHandler(IdleHandler handler) { m_idleHandler = std::move(handler); }
+
+  void ExpectMessageBox(int answer, std::optional<std::string> text);
+  const std::vector<MessageBoxRecord>& ShownMessageBoxes() const { return m_shownBoxes; }
+  size_t PendingMessageBoxAnswers() const { return m_expectedBoxes.size(); }
+  std::vector<std::string> TakeUnusedMessageBoxAnswers();
+
+  void SetFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
+  void ReportFailure(const std::string& text);
+
+  // Back to the state of a fresh start: clock at kClockStart (virtual), no boxes queued
+  // or recorded, no idle handler. The failure handler stays.
+  void Reset();
+
+ private:
+  HeadlessBackend() = default;
+  DWORD RealNow() const;
+
+  struct ExpectedBox {
+    int answer;
+    std::optional<std::string> text;
+  };
+
+  std::atomic<DWORD> m_dwVirtualNow{kClockStart};
+  std::atomic<bool> m_bRealClock{false};
+  DWORD m_dwRealBase = 0;  // real clock reading that corresponds to kClockStart
+  std::mutex m_wakeMutex;
+  std::condition_variable m_wakeSignal;
+  bool m_bWoken = false;
+  IdleHandler m_idleHandler;
+  std::deque<ExpectedBox> m_expectedBoxes;
+  std::vector<MessageBoxRecord> m_shownBoxes;
+  FailureHandler m_failureHandler;
+};
+
+}  // namespace platform::headless

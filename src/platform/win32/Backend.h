@@ -1,0 +1,51 @@
+// The seam between the Windows-shaped calls and what stands under them. The message
+// queue, the windows' state, timers and invalidation are ours (platform/win32); a backend
+// only supplies the clock, waits for outside events, shows windows and dialogs and feeds
+// input into our queue. The headless backend is the default; a windowing backend
+// installs itself with SetBackend at start-up and runs its own main loop inside
+// WaitForEvents, so our queue stays the one queue.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/win32/Types.h"
+
+namespace platform {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Milliseconds of the backend's clock (GetTickCount, timeGetTime, timer due times).
+  virtual DWORD Now() = 0;
+
+  // Called by a message loop that found nothing to do. Returns after outside events may
+  // have been queued, after Wake, or when the clock reaches `deadline` (the next timer).
+  // Returns false when nothing can ever arrive (no deadline and no event source), so the
+  // loop does not hang.
+  virtual bool WaitForEvents(std::optional<DWORD> deadline) = 0;
+
+  // Ends a WaitForEvents early; may be called from any thread.
+  virtual void Wake() = 0;
+
+  // Shows a modal message box and returns the button chosen (IDOK...).
+  virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
+                             UINT type) = 0;
+
+  // Notifications of window state that a windowing backend mirrors.
+  virtual void WindowCreated(HWND) {}
+  virtual void WindowDestroyed(HWND) {}
+  virtual void WindowMoved(HWND) {}
+  virtual void WindowShown(HWND, bool /*visible*/) {}
+  virtual void WindowTextChanged(HWND) {}
+  // A window's invalid area became non-empty: a real backend may want to wake its loop.
+  virtual void WindowInvalidated(HWND) {}
+};
+
+// The backend in use; the headless one until another is installed.
+Backend& CurrentBackend();
+// Installs `backend` (not owned; it must outlive its use). Null restores the headless one.
+void SetBackend(Backend* backend);
+
+}  // namespace platform

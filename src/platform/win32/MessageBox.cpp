@@ -1,0 +1,28 @@
+#include "platform/win32/MessageBox.h"
+
+#include "platform/win32/Backend.h"
+
+int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  // As on Windows, a missing caption reads "Error".
+  return platform::CurrentBackend().ShowMessageBox(hWnd, lpText != nullptr ? lpText : "",
+                                                   lpCaption != nullptr ? lpCaption : "Error", uType);
+}
+
+namespace platform {
+
+namespace {
+std::string& Caption() {
+  static std::string caption;
+  return caption;
+}
+}  // namespace
+
+int AfxMessageBox(const std::string& text, UINT type) {
+  return ::MessageBox(nullptr, text.c_str(), Caption().c_str(), type);
+}
+
+void SetMessageBoxCaption(const std::string& appName) { Caption() = appName; }
+
+const std::string& GetMessageBoxCaption() { return Caption(); }
+
+}  // namespace platform
