@@ -23,8 +23,7 @@ class CPlayerApp : public IDocumentHost {
   // Puts a folder, in the Windows view, into `folder` and returns its length, or 0
   // when it cannot be had. Kind 0: the temporary folder without a trailing
   // backslash; kind 3: the player's own folder "ZVRPlayer" under it, created on
-  // the way (a folder of that name that is a link or belongs to another user is
-  // refused).
+  // the way and private to the user.
   UINT GetSpecialFolder(std::string& folder, UINT kind);
 
   // IDocumentHost
