@@ -1,13 +1,12 @@
 #include "player/PlayerDlg.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
 
 #include "document/DocumentHost.h"
+#include "document/RecordReader.h"
 #include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/Crt.h"
@@ -32,12 +31,8 @@ constexpr const char* kOutOfMemory = "Out of memory.";
 // The envelope flag and the fields after the signature appear with these versions.
 constexpr int kEnvelopeVersion = 13;
 
-// Largest encoded or raw backdrop picture.
-constexpr uint64_t kPictureLimit = 75000000;
 // Largest inner document an envelope may carry: the largest block of memory.
 constexpr uint64_t kEnvelopeLimit = platform::kMaxGlobalBlock;
-// Deflate expands at most about 1032 times; an unpacked size beyond that is a lie.
-constexpr uint64_t kDeflateRatio = 1032;
 
 // The document's version: what remains of the signature once every product
 // word is taken out, read as the C run-time reads a leading number.
@@ -54,22 +49,10 @@ int VersionOf(const std::string& signature) {
   return platform::CrtAtoi(rest.c_str());
 }
 
-// width x height x 3 as a 64-bit product; -1 when a side is negative.
-int64_t RgbSize(int64_t width, int64_t height) {
-  if (width < 0 || height < 0) return -1;
-  return width * height * 3;
-}
-
-// The archive's end-of-file error unless n bytes are left.
-void RequireBytes(CArchive& ar, uint64_t n) {
-  if (n > ar.BytesLeft()) throw CArchiveException(CArchiveException::endOfFile);
-}
-
 // Steps over an int count and that many ints.
 void SkipIntList(CArchive& ar) {
   const int32_t n = ar.ReadInt();
-  if (n <= 0) return;
-  RequireBytes(ar, static_cast<uint64_t>(n) * 4);
+  docread::CheckCount(ar, n, 4);
   for (int32_t i = 0; i < n; ++i) ar.ReadInt();
 }
 
@@ -193,17 +176,12 @@ void CPlayerDlg::ReadEnvelope(CArchive& ar, const std::string& fileName) {
   std::vector<BYTE> inner;
   if (packed == 0) {
     if (unpacked > ar.BytesLeft()) throw EnvelopeFailure();
-    inner.resize(unpacked);
-    ar.ReadExact(inner.data(), inner.size());
+    inner = docread::ReadBytes(ar, unpacked);
   } else {
-    if (packed > ar.BytesLeft() || unpacked > static_cast<uint64_t>(packed) * kDeflateRatio + 64)
-      throw EnvelopeFailure();
-    std::vector<BYTE> data(packed);
-    ar.ReadExact(data.data(), data.size());
+    if (packed > ar.BytesLeft() || !docread::InflatedSizePlausible(unpacked, packed)) throw EnvelopeFailure();
+    const std::vector<BYTE> data = docread::ReadBytes(ar, packed);
     inner.resize(unpacked);
-    uLongf produced = unpacked;
-    const int rc = uncompress(inner.data(), &produced, data.data(), packed);
-    if (rc != Z_OK || produced != unpacked) throw EnvelopeFailure();
+    if (!docread::Inflate(data, inner)) throw EnvelopeFailure();
   }
   CMemFile file(inner.data(), inner.size());
   CArchive innerAr(&file, CArchive::load, 4096);
@@ -295,33 +273,31 @@ void CPlayerDlg::ReadDisplaySettings(CArchive& ar) {
 BOOL CPlayerDlg::ReadDocumentImage(CArchive& ar) {
   DWORD length = 0;
   ar >> length;
-  if (length > kPictureLimit) {
+  if (length > docread::kPictureLimit) {
     // The block's bytes are not stepped over; the load goes on after its length.
     platform::AfxMessageBox(kCorruptedBlock);
     return FALSE;
   }
   if (length == 0) {
     // Raw 24-bit pixels of the size the header gave.
-    const int64_t size = RgbSize(m_nBackdropPictureWidth, m_nBackdropPictureHeight);
-    if (size < 0 || static_cast<uint64_t>(size) > kPictureLimit) {
+    const int64_t size = docread::RgbSize(m_nBackdropPictureWidth, m_nBackdropPictureHeight);
+    if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) {
       platform::AfxMessageBox(kPictureTooLarge);
       return FALSE;
     }
     if (size == 0) return FALSE;
-    RequireBytes(ar, static_cast<uint64_t>(size));
+    docread::CheckBytes(ar, size);
     auto pixels = std::make_unique<BYTE[]>(static_cast<size_t>(size));
     ar.ReadExact(pixels.get(), static_cast<size_t>(size));
     m_pBackdropPixels = std::move(pixels);
     return TRUE;
   }
-  RequireBytes(ar, length);
-  std::vector<BYTE> jpeg(length);
-  ar.ReadExact(jpeg.data(), jpeg.size());
+  const std::vector<BYTE> jpeg = docread::ReadBytes(ar, length);
   int width = 0, height = 0;
   HGLOBAL hImage = LoadJpegMemory(jpeg.data(), length, &width, &height);
   if (hImage == nullptr) return FALSE;
   BOOL bRead = FALSE;
-  const int64_t size = RgbSize(width, height);
+  const int64_t size = docread::RgbSize(width, height);
   const auto* src = static_cast<const BYTE*>(GlobalLock(hImage));
   if (src != nullptr && size > 0) {
     auto pixels = std::make_unique<BYTE[]>(static_cast<size_t>(size));
@@ -344,7 +320,6 @@ BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {
     return FALSE;
   }
   g_bInterruptWait = TRUE;
-  m_pageManager.ResetHoverState();
   m_pageManager.DeleteAllPages();
   CArchive ar(&file, CArchive::load, 4096);
   Serialize(ar);

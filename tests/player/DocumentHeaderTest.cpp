@@ -18,6 +18,7 @@
 #include "support/ArchiveWriter.h"
 #include "support/DocHeaderWriter.h"
 #include "support/DocWriter.h"
+#include "support/HeadlessTest.h"
 #include "support/TempDir.h"
 
 namespace hl = platform::headless;
@@ -39,10 +40,8 @@ class RecordingDlg : public CPlayerDlg {
   int m_nCancel = 0;
 };
 
-// An empty page manager's record as a document of that version holds it.
-Bytes EmptyPageManager(int version) { return testsupport::DocWriter(version).PageManagerRecord(); }
-
-Bytes Document(const DocHeader& h) { return testsupport::WriteDocument(h, EmptyPageManager(h.version)); }
+// The header around an empty page manager's record.
+Bytes Document(const DocHeader& h) { return testsupport::WriteDocument(h); }
 
 Bytes WithSentinel(Bytes doc) {
   testsupport::ArchiveWriter w;
@@ -383,7 +382,7 @@ TEST_P(EnvelopeTest, RoundTrip) {
       EXPECT_EQ(theApp.m_nDocVersion, innerVersion);
       EXPECT_EQ(dlg.m_strTitle, "Show");
       EXPECT_EQ(dlg.m_nPageWidth, 640);
-      EXPECT_EQ(dlg.m_bMinimizeBox, 0);
+      EXPECT_EQ(dlg.m_nPriority, 2);
     }
   }
 }

@@ -1,11 +1,8 @@
 #include "DocHeaderWriter.h"
 
-#include <zlib.h>
-
 #include <climits>
-#include <stdexcept>
 
-#include "ArchiveWriter.h"
+#include "support/ArchiveWriter.h"
 
 namespace testsupport {
 
@@ -146,13 +143,10 @@ Bytes WriteDocument(const DocHeader& header, const Bytes& pageManagerRecord) {
   return out;
 }
 
-Bytes Deflate(const Bytes& data) {
-  uLongf len = compressBound(static_cast<uLong>(data.size()));
-  Bytes out(len);
-  if (compress2(out.data(), &len, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK)
-    throw std::runtime_error("compress2 failed");
-  out.resize(len);
-  return out;
+Bytes WriteDocument(const DocHeader& header, const PageManagerSpec& pageManager) {
+  ArchiveWriter w;
+  WritePageManager(w, pageManager, header.version);
+  return WriteDocument(header, w.bytes());
 }
 
 Bytes WriteEnvelope(int outerVersion, const Bytes& innerDocument, bool compress, EnvelopeSizes sizes) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/DocWriter.h"
+
 namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
@@ -70,10 +72,12 @@ struct DocHeader {
 };
 
 // The header as the reader of a given version expects it, with the page
-// manager's record (written by DocWriter) in its middle. For versions of 13 and
+// manager's record in its middle. For versions of 13 and
 // later envelopeFlag is written as given; a set flag is followed by nothing here
 // (WriteEnvelope writes the whole envelope).
 Bytes WriteDocument(const DocHeader& header, const Bytes& pageManagerRecord);
+// The same with the page manager's record written from its spec for header.version.
+Bytes WriteDocument(const DocHeader& header, const PageManagerSpec& pageManager = {});
 
 // Only the part of the header before the page manager's record, and only the
 // part after it: for tests that build the middle by hand.
@@ -88,9 +92,6 @@ struct EnvelopeSizes {
   std::optional<uint32_t> packed;
 };
 Bytes WriteEnvelope(int outerVersion, const Bytes& innerDocument, bool compress, EnvelopeSizes sizes = {});
-
-// zlib's whole-buffer compression of the bytes.
-Bytes Deflate(const Bytes& data);
 
 // The backdrop image block: n and n bytes of a JPEG file, or 0 and raw pixels.
 Bytes JpegImageBlock(const Bytes& jpegFile);
