@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "document/DocumentHost.h"
@@ -46,7 +47,9 @@ void SkipBytes(CArchive& ar, int64_t n) {
 
 int64_t RgbSize(int64_t width, int64_t height) {
   if (width < 0 || height < 0) return -1;
-  return width * height * 3;  // both fit in 32 bits, so the product fits in 64
+  // Saturates: two 32-bit sides times 3 can pass the 64-bit range.
+  if (width != 0 && height > INT64_MAX / 3 / width) return INT64_MAX;
+  return width * height * 3;
 }
 
 bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {
