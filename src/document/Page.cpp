@@ -99,8 +99,8 @@ void CPage::Serialize(CArchive& ar) {
 BOOL CPage::ReadRawBackground(CArchive& ar) {
   const int64_t size = docread::RgbSize(m_nBackgroundWidth, m_nBackgroundHeight);
   if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kRawTooLarge);
-  FreeBackgroundPixels();
   const int width = m_nBackgroundWidth, height = m_nBackgroundHeight;
+  FreeBackgroundPixels();
   m_pBackgroundPixels = docread::ReadBytes(ar, size);
   m_nBackgroundWidth = width;
   m_nBackgroundHeight = height;

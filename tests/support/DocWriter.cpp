@@ -185,6 +185,20 @@ const Row<PageManagerSpec> kManagerRows[] = {
 
 }  // namespace
 
+const char* EncodingName(PixelEncoding e) {
+  switch (e) {
+    case PixelEncoding::Raw: return "Raw";
+    case PixelEncoding::Zlib: return "Zlib";
+    case PixelEncoding::ZlibStored: return "ZlibStored";
+    case PixelEncoding::Jpeg: return "Jpeg";
+    case PixelEncoding::JpegZero: return "JpegZero";
+    case PixelEncoding::CompressedZero: return "CompressedZero";
+    case PixelEncoding::EncodedRaw: return "EncodedRaw";
+    case PixelEncoding::UnknownFormat: return "UnknownFormat";
+  }
+  return "?";
+}
+
 ScriptSpec MarkedScript(const std::string& mark) {
   ScriptLineSpec line;
   line.type = 5;

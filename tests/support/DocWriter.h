@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ enum class PixelEncoding {
   EncodedRaw,     // object format 2: raw pixels
   UnknownFormat,  // object: the format int `format`, nothing else
 };
+
+// The encoding's name, for test names and messages.
+const char* EncodingName(PixelEncoding encoding);
+inline void PrintTo(PixelEncoding e, std::ostream* os) { *os << EncodingName(e); }
 
 struct PictureSpec {
   PixelEncoding encoding = PixelEncoding::Raw;

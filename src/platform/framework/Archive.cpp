@@ -11,27 +11,23 @@ CDiskFile::~CDiskFile() { Close(); }
 
 bool CDiskFile::Open(const std::string& unixPath) {
   Close();
-  // Only regular files open: a folder would "open" and read nothing, and a named
-  // pipe would block the open until a writer comes.
-  int fd = ::open(unixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // Only regular files: a folder opens on Linux and reports an enormous length, and
+  // opening a FIFO would wait for a writer. Non-blocking until the file is checked.
+  int fd = open(unixPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+    close(fd);
     return false;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   m_fp = fdopen(fd, "rb");
   if (!m_fp) {
-    ::close(fd);
+    close(fd);
     return false;
   }
   m_strFilePath = unixPath;
-  if (fseeko(m_fp, 0, SEEK_END) == 0) {
-    off_t len = ftello(m_fp);
-    m_length = len > 0 ? static_cast<uint64_t>(len) : 0;
-  }
-  fseeko(m_fp, 0, SEEK_SET);
+  m_length = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
   return true;
 }
 
@@ -84,10 +80,18 @@ UINT CMemFile::Read(void* buf, UINT count) {
 }
 
 uint64_t CMemFile::Seek(int64_t offset, UINT from) {
-  int64_t base = from == begin ? 0 : from == current ? static_cast<int64_t>(m_pos) : static_cast<int64_t>(m_size);
-  int64_t np = base + offset;
-  if (np < 0) throw CFileException(CFileException::badPath, m_strFilePath);
-  m_pos = static_cast<size_t>(np) > m_size ? m_size : static_cast<size_t>(np);
+  const uint64_t base = from == begin ? 0 : from == current ? m_pos : m_size;
+  uint64_t np;
+  if (offset < 0) {
+    const uint64_t back = 0 - static_cast<uint64_t>(offset);
+    if (back > base) throw CFileException(CFileException::badPath, m_strFilePath);
+    np = base - back;
+  } else {
+    // Past the end the position stays at the end; the base never lies past it.
+    const uint64_t room = m_size - base;
+    np = static_cast<uint64_t>(offset) >= room ? m_size : base + static_cast<uint64_t>(offset);
+  }
+  m_pos = static_cast<size_t>(np);
   return m_pos;
 }
 

@@ -67,7 +67,7 @@ LPVOID GlobalLock(HGLOBAL hMem) {
   auto it = r.blocks.find(hMem);
   if (it == r.blocks.end()) return nullptr;
   Block& b = it->second;
-  if (!b.data) return nullptr;
+  if (!b.data || (b.movable && b.size == 0)) return nullptr;
   if (b.movable) ++b.locks;
   return b.data;
 }
@@ -102,27 +102,24 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
   auto it = r.blocks.find(hMem);
   if (it == r.blocks.end()) return nullptr;
   Block& b = it->second;
-  // A fixed block would have to move to grow, and its handle is its address.
-  if (!b.movable && dwBytes > b.size) return nullptr;
-  void* nd = b.data;
-  if (dwBytes == 0 && b.movable) {
-    std::free(b.data);
-    nd = nullptr;
-  } else {
-    nd = std::realloc(b.data, dwBytes ? dwBytes : 1);
-    if (!nd) return nullptr;
-    if ((uFlags & GMEM_ZEROINIT) && dwBytes > b.size)
-      std::memset(static_cast<char*>(nd) + b.size, 0, dwBytes - b.size);
+  if (dwBytes <= b.size) {
+    // Shrinking leaves the bytes where they are: a fixed block's handle is its
+    // address, and a locked block's pointer stays good. An unlocked movable block
+    // made empty gives its bytes back.
+    if (dwBytes == 0 && b.movable && b.locks == 0) {
+      std::free(b.data);
+      b.data = nullptr;
+    }
+    b.size = dwBytes;
+    return hMem;
   }
-  if (!b.movable && nd != b.data) {
-    // Shrinking in place kept the address in practice; re-key if it did not.
-    Block moved = b;
-    moved.data = nd;
-    moved.size = dwBytes;
-    r.blocks.erase(it);
-    r.blocks.emplace(nd, moved);
-    return static_cast<HGLOBAL>(nd);
-  }
+  // Growing may move the bytes: a fixed block cannot move, and a locked block only
+  // when the caller allows it with GMEM_MOVEABLE.
+  if (!b.movable) return nullptr;
+  if (b.locks > 0 && !(uFlags & GMEM_MOVEABLE)) return nullptr;
+  void* nd = std::realloc(b.data, dwBytes);
+  if (!nd) return nullptr;
+  if (uFlags & GMEM_ZEROINIT) std::memset(static_cast<char*>(nd) + b.size, 0, dwBytes - b.size);
   b.data = nd;
   b.size = dwBytes;
   return hMem;

@@ -237,6 +237,10 @@ int openInsideParent(const std::string& folderUnix, const std::vector<std::strin
     }
     int next = openat(dirfd, entry->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int saved = errno;
+    struct stat st;
+    if (next < 0 && saved == ENOTDIR && fstatat(dirfd, entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+      saved = ELOOP;  // a link, refused as for the last name
     close(dirfd);
     if (next < 0) {
       errno = saved;

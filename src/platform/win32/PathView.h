@@ -27,9 +27,10 @@ void ResetDriveTable();
 std::string UnixToWindows(const std::string& unixPath);
 
 // The lexical Unix form of a Windows path, names kept as written (no case matching,
-// no look at the disk). A relative path stays relative (it is resolved against the
-// current folder when used). Fails for an empty path, an unmapped drive, a UNC path
-// or a name Windows would refuse (wildcards, control characters, ':' inside a name).
+// no look at the disk). A relative path is made whole with the current folder, and a
+// path rooted without a drive ("\x") is on Z:; "C:x" counts as "C:\x". A trailing
+// separator is kept. Fails for an empty path, an unmapped drive, a UNC path or a name
+// Windows would refuse (wildcards, control characters, ':' inside a name).
 std::optional<std::string> WindowsToUnix(const std::string& winPath);
 
 // The Unix path of an existing file or folder named by a Windows path, each name
