@@ -30,3 +30,9 @@ HGLOBAL LoadJpegMemory(const BYTE* pData, UINT nSize, int* pWidth, int* pHeight)
 }
 
 }  // extern "C"
+
+extern "C" HGLOBAL LoadBmpFile(const char* pszPath, int* pWidth, int* pHeight) {
+  ImageWorker worker;
+  CallDepthGuard guard(worker);
+  return record(worker, worker.DecodeBmpFile(pszPath, pWidth, pHeight));
+}
