@@ -140,11 +140,23 @@ HGLOBAL ImageWorker::DecodeBmpFile(const char* pszPath, int* pWidth, int* pHeigh
       m_nError = IMAGE_ERR_CANCELLED;
       break;
     }
+    BYTE* out = pixels + static_cast<size_t>(outRow) * rowBytes;
+    if (h.bits == 24) {
+      // The pixel bytes go straight into their row and are swapped there; the row's
+      // padding is read aside.
+      const size_t pad = static_cast<size_t>(stride) - rowBytes;
+      if (std::fread(out, 1, rowBytes, file.get()) != rowBytes || std::fread(row, 1, pad, file.get()) != pad) {
+        m_nError = IMAGE_ERR_READ;
+        break;
+      }
+      SwapRedBlue(out, h.width, 1);
+      continue;
+    }
     if (std::fread(row, 1, static_cast<size_t>(stride), file.get()) != static_cast<size_t>(stride)) {
       m_nError = IMAGE_ERR_READ;
       break;
     }
-    DibRowToRgb(row, pixels + static_cast<size_t>(outRow) * rowBytes, h.width, h.bits, colors, 256);
+    DibRowToRgb(row, out, h.width, h.bits, colors, 256);
   }
   std::free(row);
   if (m_nError != IMAGE_OK) {
