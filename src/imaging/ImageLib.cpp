@@ -5,28 +5,18 @@
 #include "imaging/CallDepthGuard.h"
 #include "imaging/ImageWorker.h"
 
-namespace {
-
-template <typename R>
-R record(const ImageWorker& worker, R result) {
-  GetImageThreadState()->m_nLastError = worker.m_nError;
-  return result;
-}
-
-}  // namespace
-
 extern "C" {
 
 HGLOBAL LoadJpegFile(const char* pszPath, int* pWidth, int* pHeight) {
   ImageWorker worker;
   CallDepthGuard guard(worker);
-  return record(worker, worker.DecodeJpegFile(pszPath, pWidth, pHeight));
+  return RecordResult(worker, worker.DecodeJpegFile(pszPath, pWidth, pHeight));
 }
 
 HGLOBAL LoadJpegMemory(const BYTE* pData, UINT nSize, int* pWidth, int* pHeight) {
   ImageWorker worker;
   CallDepthGuard guard(worker);
-  return record(worker, worker.DecodeJpegMemory(pData, nSize, pWidth, pHeight));
+  return RecordResult(worker, worker.DecodeJpegMemory(pData, nSize, pWidth, pHeight));
 }
 
 }  // extern "C"
@@ -34,7 +24,7 @@ HGLOBAL LoadJpegMemory(const BYTE* pData, UINT nSize, int* pWidth, int* pHeight)
 extern "C" HGLOBAL LoadBmpFile(const char* pszPath, int* pWidth, int* pHeight) {
   ImageWorker worker;
   CallDepthGuard guard(worker);
-  return record(worker, worker.DecodeBmpFile(pszPath, pWidth, pHeight));
+  return RecordResult(worker, worker.DecodeBmpFile(pszPath, pWidth, pHeight));
 }
 
 extern "C" {
@@ -42,7 +32,7 @@ extern "C" {
 BOOL ResizeRgbImage(const BYTE* pSrc, int nSrcWidth, int nSrcHeight, BYTE* pDst, int nDstWidth, int nDstHeight) {
   ImageWorker worker;
   CallDepthScope depth;
-  return record(worker, worker.Resize(pSrc, nSrcWidth, nSrcHeight, pDst, nDstWidth, nDstHeight));
+  return RecordResult(worker, worker.Resize(pSrc, nSrcWidth, nSrcHeight, pDst, nDstWidth, nDstHeight));
 }
 
 HGLOBAL CropRgbImage(const BYTE* pPixels, UINT nWidth, UINT nHeight, UINT nLeft, UINT nTop, UINT nRight,
@@ -57,14 +47,14 @@ BOOL BlendRgbImage(BYTE* pA, int nWidthA, int nHeightA, const BYTE* pB, int nWid
                    double dOpacity) {
   ImageWorker worker;
   CallDepthScope depth;
-  return record(worker, worker.Blend(pA, nWidthA, nHeightA, pB, nWidthB, nHeightB, x, y, dOpacity));
+  return RecordResult(worker, worker.Blend(pA, nWidthA, nHeightA, pB, nWidthB, nHeightB, x, y, dOpacity));
 }
 
 BOOL BlendRgbImageKeyed(BYTE* pA, int nWidthA, int nHeightA, const BYTE* pB, int nWidthB, int nHeightB, int x,
                         int y, double dOpacity, COLORREF crKey) {
   ImageWorker worker;
   CallDepthScope depth;
-  return record(worker, worker.BlendKeyed(pA, nWidthA, nHeightA, pB, nWidthB, nHeightB, x, y, dOpacity, crKey));
+  return RecordResult(worker, worker.BlendKeyed(pA, nWidthA, nHeightA, pB, nWidthB, nHeightB, x, y, dOpacity, crKey));
 }
 
 }  // extern "C"

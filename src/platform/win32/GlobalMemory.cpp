@@ -119,8 +119,9 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
   auto it = r.blocks.find(hMem);
   if (it == r.blocks.end()) return nullptr;
   Block& b = it->second;
-  // A fixed block would have to move to grow, and its handle is its address.
-  if (!b.movable && dwBytes > b.size) return nullptr;
+  // A fixed block's handle is its address: it may only move to grow when the caller
+  // allows it with GMEM_MOVEABLE, and then the new address is the new handle.
+  if (!b.movable && dwBytes > b.size && !(uFlags & GMEM_MOVEABLE)) return nullptr;
   void* nd = b.data;
   if (dwBytes == 0 && b.movable) {
     std::free(b.data);
@@ -132,7 +133,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
       std::memset(static_cast<char*>(nd) + b.size, 0, dwBytes - b.size);
   }
   if (!b.movable && nd != b.data) {
-    // Shrinking in place kept the address in practice; re-key if it did not.
+    // The block moved: its new address is its handle.
     Block moved = b;
     moved.data = nd;
     moved.size = dwBytes;
