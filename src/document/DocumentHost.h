@@ -48,6 +48,21 @@ class IPlayerWindow {
   virtual CPageObject* FindObject(const std::string& name, BOOL bResolveIndex) = 0;
   // Expands "<SrcDir>", "<Embedded>" and the other path macros of a file name.
   virtual std::string ExpandPathMacros(const std::string& path) = 0;
+
+  // The window's handle (the parent of the objects' own windows); null when it has none.
+  virtual HWND GetWindowHandle() const = 0;
+  // Marks a rectangle of the page (client coordinates) for repainting.
+  virtual void InvalidateRect(const RECT& rect, BOOL bErase) = 0;
+  // Gives the player window the keyboard focus.
+  virtual void TakeFocus() = 0;
+  // Sets (or restarts) and kills the window's timers.
+  virtual void SetTimer(UINT id, UINT milliseconds) = 0;
+  virtual void KillTimer(UINT id) = 0;
+  // Sets a numeric script variable.
+  virtual void SetNumericVariable(const std::string& name, double value) = 0;
+  // Starts a program for an object's release action (mode 1 to 4, or 5 for a document
+  // in a new player) and returns its exit code (0 unless the options ask to wait).
+  virtual int RunProgram(const std::string& program, const std::string& parameters, int mode) = 0;
 };
 
 // Thrown by a record reader that refused a block whose bytes it could not

@@ -7,6 +7,7 @@
 #include "document/RecordReader.h"
 #include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace {
@@ -37,6 +38,24 @@ void SplitPlayerPath(const std::string& modulePath, std::string& folder, std::st
 CPage::CPage() {
   IDocumentHost* host = GetDocumentHost();
   SplitPlayerPath(host ? host->GetModuleFileName() : std::string(), m_strPlayerDir, m_strPlayerDrive);
+  MakePalette();
+}
+
+CPage::~CPage() {
+  DeleteBackgroundBitmap();
+  ForgetObjectPointers();
+  m_objects.clear();
+  if (m_palette) DeleteObject(m_palette);
+}
+
+void CPage::DeleteObjects() {
+  ForgetObjectPointers();
+  m_objects.clear();
+}
+
+void CPage::ForgetObjectPointers() {
+  m_pFocusInput = m_pScrollTextPressed = m_pHoverShown = nullptr;
+  m_pClickShown = m_pClickShown2 = m_pHovered = m_pPressed = nullptr;
 }
 
 void CPage::Serialize(CArchive& ar) {

@@ -13,6 +13,8 @@
 #include "script/Script.h"
 
 class CArchive;
+class CPageManager;
+class IPlayerWindow;
 
 // Indexes of CPage::m_scripts.
 enum PageScriptSlot { PAGE_SCRIPT_ENTER = 0, PAGE_SCRIPT_EXIT = 1 };
@@ -20,7 +22,7 @@ enum PageScriptSlot { PAGE_SCRIPT_ENTER = 0, PAGE_SCRIPT_EXIT = 1 };
 class CPage {
  public:
   CPage();
-  virtual ~CPage() = default;
+  virtual ~CPage();
   CPage(const CPage&) = delete;
   CPage& operator=(const CPage&) = delete;
 
@@ -36,7 +38,56 @@ class CPage {
   // The first object whose name equals the given one (both lower-cased with
   // bIgnoreCase); null when none.
   CPageObject* FindObject(const std::string& name, BOOL bIgnoreCase) const;
-  void DeleteObjects() { m_objects.clear(); }
+  void DeleteObjects();
+
+  // ---- background (PageDraw.cpp)
+  // Draws this page's background, or the first page's when this page borrows it.
+  void PaintBackground(HDC hdc, CPage* pFirstPage);
+  void DrawBackground(HDC hdc);
+  // Copies the bitmap 1:1 to (x, y), realising the palette on a palette device.
+  void BlitBitmap(HDC hdc, HBITMAP hBitmap, HPALETTE hPalette, int x, int y);
+  // Makes the device-dependent copy of the background picture with the page palette.
+  void CreateBackgroundBitmap();
+  void DeleteBackgroundBitmap();
+  // The page palette: 255 entries, red 16 i, green 4 i, blue i (each modulo 256).
+  void MakePalette();
+  HPALETTE GetPalette() const { return m_palette; }
+
+  // ---- objects (PageDraw.cpp)
+  // Draws the objects from the bottom up; copies draw their source in their place.
+  // hdcClip (or hdc when null) is the context whose clip box decides visibility.
+  void DrawObjects(HDC hdc, HDC hdcClip, int nOutline, CPageManager* pManager);
+  // The union of the bounds (with scroll bars) of the shown objects after position
+  // `after` (every object when after is kNoPosition, the region emptied first), hot
+  // keys and groups left out; the first rectangle replaces the region.
+  static constexpr size_t kNoPosition = static_cast<size_t>(-1);
+  static void UnionObjectRects(const CPage& page, size_t after, HRGN region);
+  // What covers the object at `position`: the objects drawn after it on this page and
+  // the pages drawn over this one. The region is replaced.
+  void GetCoveringRegion(size_t position, CPageManager* pManager, HRGN region);
+  // The object's own area less its covering region, in the object's coordinates.
+  void GetVisibleRegion(size_t position, CPageManager* pManager, HRGN region);
+
+  // ---- mouse (PageMouse.cpp)
+  // The topmost shown object that takes the mouse at (x, y), or null.
+  CPageObject* ObjectFromPoint(int x, int y) const;
+  CPageObject* OnMouseMove(IPlayerWindow* pPlayer, int x, int y, CPageManager* pManager, BOOL bAllowScripts);
+  CPageObject* OnLButtonDown(IPlayerWindow* pPlayer, int x, int y, CPageManager* pManager);
+  // Releases the press; performs the run-a-program action of the object under the
+  // pointer and hands the other actions back through the result code and string.
+  CPageObject* OnLButtonUp(IPlayerWindow* pPlayer, int x, int y, int* pResultCode, std::string* pResult);
+  // Hides the "CBK_Menu" objects that a press at (x, y) does not concern.
+  void HidePopupMenus(IPlayerWindow* pPlayer, int x, int y);
+  void ResetHoverState();
+
+  // ---- visibility (PageVisibility.cpp)
+  // Shows or hides an object (a group: its members); bSetStart also sets the state the
+  // object has when the page starts.
+  void ShowObject(IPlayerWindow* pPlayer, CPageObject* pObject, BOOL bHide, BOOL bSetStart, CPageManager* pManager);
+  // Starts the object's fade-out from the given level.
+  void StartFade(IPlayerWindow* pPlayer, CPageObject* pObject, double dLevel);
+  // 5 for the master page, 6 for the master layer, 1 for any other page.
+  UINT GetFadeTimerId() const;
 
   CScript& GetEnterScript() { return m_scripts[PAGE_SCRIPT_ENTER]; }
   CScript& GetExitScript() { return m_scripts[PAGE_SCRIPT_EXIT]; }
@@ -63,6 +114,8 @@ class CPage {
   int m_bTileBackground = 0;
   COLORREF m_crBackground = 0xFFFFFF;
   int m_bHasBackgroundPicture = 0;
+  HBITMAP m_hBackgroundBitmap = nullptr;  // owned; made on the first drawing
+  HPALETTE m_palette = nullptr;           // owned
   // Mouse and keyboard state; these point into m_objects and are not owned.
   CPageObject* m_pFocusInput = nullptr;
   CPageObject* m_pScrollTextPressed = nullptr;
@@ -83,6 +136,10 @@ class CPage {
 
  private:
   BOOL ReadRawBackground(CArchive& ar);
+  // Both sides of the background picture positive and every pixel of them present.
+  bool BackgroundComplete() const;
+  // Clears the state fields that point at objects.
+  void ForgetObjectPointers();
 };
 
 // Splits a module path in the Windows view into its folder (up to the last

@@ -41,6 +41,17 @@ class CPageManager {
   // The page named by the part before "::"; null when none.
   CPage* FindPage(const std::string& name);
 
+  // Draws the current page with its background, under it the master page's objects
+  // and over it the master layer's (both with bDrawMasters). hdcClip and nOutline go to
+  // the objects' drawing; bNoBackground leaves the background out.
+  void Draw(HDC hdc, HDC hdcClip, int nOutline, BOOL bDrawMasters, BOOL bNoBackground);
+  // The press and the move go to the master layer, the current page and the master
+  // page in turn; the first object that takes it is returned.
+  CPageObject* OnLButtonDown(IPlayerWindow* pPlayer, int x, int y);
+  CPageObject* OnMouseMove(IPlayerWindow* pPlayer, int nFlags, int x, int y, BOOL bAllowScripts);
+  // Clears the hover, press and capture state of the current page and the masters.
+  void ResetHoverState();
+
   // The player window that runs scripts; not owned. While null no script runs.
   void SetPlayer(IPlayerWindow* player) { m_pPlayer = player; }
 

@@ -9,11 +9,13 @@
 
 #include "document/ImageSlot.h"
 #include "document/MetaFile.h"
+#include "document/ObjectHelpers.h"
 #include "document/ObjectKind.h"
 #include "platform/win32/Types.h"
 #include "script/Script.h"
 
 class CArchive;
+class IPlayerWindow;
 
 class CPageObject {
  public:
@@ -40,6 +42,99 @@ class CPageObject {
 
   // Fills a LOGFONT with the default object font of the profile section "Font".
   static void LoadDefaultFont(LOGFONT& lf);
+
+  // ---- drawing (PageObjectDraw.cpp)
+  // Draws the object by its kind. hdcClip (hdc when null) decides visibility; nOutline
+  // only leaves out the embedded program's placeholder; bForce draws a hidden object.
+  void Draw(HDC hdc, HDC hdcClip, int nOutline, int bForce);
+  // m_rect moved by m_ptDrawOffset.
+  RECT GetDrawRect() const;
+  // True when the rectangle meets the context's clip box.
+  static bool IsRectVisible(HDC hdc, int x, int y, int width, int height);
+  // The text colour of the mouse state: m_clr1 normal, m_clr2 hovered, m_clr3 pressed.
+  COLORREF GetStateTextColor() const;
+  // Cuts text into lines at line feeds (dropping the character before each) or, when
+  // there is none, at the two characters backslash and "n".
+  static std::vector<std::string> SplitLines(const std::string& text);
+  void DrawText(HDC hdc);
+  void DrawTextAntialiased(HDC hdc);
+  void DrawRectangle(HDC hdc);
+  void DrawLine(HDC hdc);
+  void DrawShape(HDC hdc);
+  void DrawPushButton(HDC hdc);
+  void DrawVideoFrame(HDC hdc);
+  void DrawPolygon(HDC hdc);
+  void DrawMetafile(HDC hdc);
+  void DrawScrollText(HDC hdc);
+  void DrawGifFrame(HDC hdc);
+  void DrawEffect(HDC hdc);
+  void DrawPlugin(HDC hdc);
+  void DrawInputBox(HDC hdc);
+  void DrawAppPlaceholder(HDC hdc, int nOutline);
+  // Kinds whose windows paint themselves.
+  void DrawNone(HDC) {}
+
+  // ---- pictures, bitmap buttons and grids (PageObjectPicture.cpp)
+  // Slot 1 while it holds the transformed picture (m_nParam1 1), else slot 0.
+  const ImageSlot& GetDisplayedImage() const;
+  void DrawPicture(HDC hdc);
+  void BlitImage(HDC hdc);
+  void BlitImageKeyed(HDC hdc);
+  void BlitImageBlended(HDC hdc);
+  // Lays the source over the destination (both RGB pictures) with its top-left corner at
+  // (x, y): weight opacity x (red byte of the repeating pattern) / 255, source pixels of
+  // the key colour left out when bUseKey. FALSE when a buffer is missing or both are one.
+  static BOOL BlendImage(BYTE* pDst, int nDstWidth, int nDstHeight, const BYTE* pSrc, int nSrcWidth,
+                         int nSrcHeight, const BYTE* pPattern, int nPatternWidth, int nPatternHeight, int x,
+                         int y, double dOpacity, COLORREF crKey, BOOL bUseKey);
+  void DrawBitmapButton(HDC hdc);
+  void DrawGrid(HDC hdc);
+  // Grid cells, one byte each, addressed from 1 (column, row).
+  static constexpr int64_t kMaxGridCells = 1000000;
+  void InitGridCells(int nColumns, int nRows);
+  void SetGridCell(int nColumn, int nRow, int nValue);
+  int GetGridCell(int nColumn, int nRow);
+  // The 1-based column (x) and row (y) under the point, -1 each outside the grid.
+  POINT GridCellFromPoint(int x, int y);
+
+  // ---- hit tests, view and measuring (PageObjectHit.cpp)
+  BOOL HitTest(int x, int y, int nMargin, BOOL bExact) const;
+  BOOL HitTestImageRect(int x, int y) const;
+  BOOL HitTestColorKey(int x, int y) const;
+  BOOL HitTestMask(int x, int y) const;
+  BOOL HitTestPolygon(int x, int y) const;
+  BOOL HitTestButtonAlpha(int x, int y) const;
+  BOOL IsViewScrollable() const { return !m_bStretched && !m_bCentered; }
+  BOOL IsCenteredView() const { return m_bCentered && !m_bStretched; }
+  BOOL IsStretchedKeepAspect() const { return m_bStretched && m_bKeepAspect; }
+  BOOL WantsScrollBars() const { return !m_bCopy && !m_bStretched && !m_bCentered && m_bScrollBars; }
+  BOOL HasScrollBars() const { return m_pHScroll != nullptr || m_pVScroll != nullptr; }
+  void SetMouseState(int nState) { m_nMouseState = nState; }
+  void CenterImage();
+  void SetScrollOffset(int x, int y);
+  // m_rect with the strips of the scroll bars below and to the right.
+  RECT GetBounds() const;
+  // Draws a text or input box into a memory context to size it; TRUE when m_rect changed.
+  BOOL MeasureText();
+  // The content size: a text's lines, a video window's size, else the rectangle's.
+  SIZE MeasureExtent();
+
+  // ---- scroll bars of a picture's view (PageObjectScroll.cpp)
+  void CreateScrollBars(IPlayerWindow* pPlayer, HRGN hCover);
+  void DestroyScrollBars();
+  void PlaceScrollBars();
+  void ClipScrollBars(HRGN hCover);
+  void OnHScroll(IPlayerWindow* pPlayer, int nCode);
+  void OnVScroll(IPlayerWindow* pPlayer, int nCode);
+
+  // ---- media services that the page uses (PageObjectMedia.cpp)
+  // A command to the object's video window; 1 when the window took it.
+  int VideoCommand(int nCode, IPlayerWindow* pPlayer, void* pArg);
+  // A press on a scrolling text at (x, y), or the release with (-1, -1); TRUE when a
+  // drag begins.
+  BOOL ScrollTextPress(int x, int y, IPlayerWindow* pPlayer);
+  // The thumb of a scrolling text dragged to y; TRUE when the text moved.
+  BOOL ScrollTextDrag(int y, IPlayerWindow* pPlayer);
 
   int m_nKind = 0;
   std::string m_strName;
@@ -101,8 +196,34 @@ class CPageObject {
   // The GIF file of an animated GIF as the record carries it (a 4-byte prefix,
   // then the file), for the decoder.
   std::vector<BYTE> m_gifData;
+  // Helpers of the kinds that have one (ObjectHelpers.h); absent until made.
+  std::unique_ptr<IScrollTextBox> m_pScrollText;  // 15, made on the first drawing
+  std::unique_ptr<ITextField> m_pTextField;       // 22, made on the first drawing
+  std::unique_ptr<IEffectGenerator> m_pEffect;    // 20, made on the first drawing
+  std::unique_ptr<IPluginHost> m_pPlugin;         // 21
+  std::unique_ptr<IGifDecoder> m_pGif;            // 16
+  std::unique_ptr<IVideoWindow> m_pVideoWnd;      // 12
+  std::unique_ptr<IHostedWindow> m_pAppWnd;       // 24
+  std::unique_ptr<IHostedWindow> m_pBrowser;      // 25
+  std::unique_ptr<IHostedWindow> m_pFlash;        // 27
+  std::unique_ptr<IHostedWindow> m_pListBox;      // 29
+  // Grid cells (kind 19), row after row, with the size they were made for; empty: none.
+  std::vector<BYTE> m_gridCells;
+  int m_nGridColumns = 0;
+  int m_nGridRows = 0;
+  // The "ScrollBar32" windows of a picture's view; owned.
+  HWND m_pHScroll = nullptr;
+  HWND m_pVScroll = nullptr;
 
  private:
   void ReadRawSlot(CArchive& ar, ImageSlot& slot);
+  // Draws the displayed picture at its own size at the view position, clipped to the
+  // drawing rectangle: plain, leaving out a key colour, or blended.
+  enum class BlitMode { Plain, Keyed, Blended };
+  void BlitDisplayed(HDC hdc, BlitMode mode);
+  // Draws a slot at (x, y) at its own size, leaving out the key when bUseKey.
+  static void DrawSlot(HDC hdc, const ImageSlot& slot, int x, int y, COLORREF key, BOOL bUseKey);
+  // Makes the grid cells from the parameters when there are none.
+  void EnsureGridCells();
   void ApplyVersionFixups(int version);
 };

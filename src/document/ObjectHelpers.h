@@ -1,0 +1,135 @@
+// The helpers that some object kinds draw and take the mouse through: the scrolling
+// text box, the input field, the animated-effect generator, the plug-in host, the GIF
+// decoder, the video window and the hosted windows (embedded programs, web pages,
+// Flash movies, list boxes). They are built by the media layer, which sits above the
+// page model; the page model owns them through these interfaces only. The helpers
+// that an object makes on its first drawing come from the factory that the media
+// layer installs; without one those objects draw nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/win32/Types.h"
+
+struct ImageSlot;
+
+// Kind 15: a text box with its own arrows and thumb in a 15-pixel column on the right.
+class IScrollTextBox {
+ public:
+  virtual ~IScrollTextBox() = default;
+  virtual void SetText(const std::string& text) = 0;
+  // Alignment 0 to 3, the box's top-left corner and its size (the text area and the
+  // arrow column together are the object's rectangle).
+  virtual void Layout(int alignment, int x, int y, int width, int height) = 0;
+  // Draws with the font, colour and modes selected into hdc; param is the object's
+  // second parameter.
+  virtual void Draw(HDC hdc, int param) = 0;
+  // The thumb's position value; a drag translates the pointer by it.
+  virtual int GetPosition() const = 0;
+  // A press at the point relative to the box's top-left corner, or (-1, -1) for a
+  // release; TRUE when a drag begins.
+  virtual BOOL Press(int x, int y) = 0;
+  // The thumb dragged to y relative to the box's top; TRUE when the text moved.
+  virtual BOOL Drag(int y) = 0;
+};
+
+// Kind 22: an editable text field bound to variables.
+class ITextField {
+ public:
+  virtual ~ITextField() = default;
+  virtual void SetColors(COLORREF text, COLORREF background) = 0;
+  virtual void SetFlags(int flag1, int flag2) = 0;
+  // 0 any text, 1 whole numbers, 2 real numbers.
+  virtual void SetInputKind(int kind) = 0;
+  virtual std::string GetText() const = 0;
+  virtual void SetRect(const RECT& rect) = 0;
+  // Draws with the font and mode selected into hdc.
+  virtual void Draw(HDC hdc) = 0;
+  // The width the field took in its last drawing.
+  virtual int GetWidth() const = 0;
+  virtual BOOL HasFocus() const = 0;
+  virtual void KillFocus() = 0;
+  virtual void OnMouseMove(int x, int y) = 0;
+  virtual void OnLButtonDown(int x, int y) = 0;
+  virtual void OnLButtonUp(int x, int y) = 0;
+};
+
+// Kind 20: what an animated effect is made with on its first drawing.
+struct EffectSetup {
+  int nWidth = 0;
+  int nHeight = 0;
+  COLORREF clr1 = 0;
+  COLORREF clr2 = 0;
+  int nValue = 0;
+  // Three colours, each red, green, blue.
+  BYTE triples[3][3] = {};
+  // The source picture, or null.
+  const ImageSlot* pSource = nullptr;
+  int nType = 0;
+};
+
+class IEffectGenerator {
+ public:
+  virtual ~IEffectGenerator() = default;
+  // Draws the current frame into the rectangle.
+  virtual void DrawFrame(HDC hdc, const RECT& rect) = 0;
+};
+
+// Kind 21: the host of an object plug-in DLL.
+class IPluginHost {
+ public:
+  virtual ~IPluginHost() = default;
+  virtual BOOL IsLoaded() const = 0;
+  // The DLL's file name as the object gave it, path macros expanded.
+  virtual std::string GetDllPath() const = 0;
+  virtual void Draw(HDC hdc, int left, int top, int width, int height) = 0;
+};
+
+// Kind 16: the decoder of an animated GIF.
+class IGifDecoder {
+ public:
+  virtual ~IGifDecoder() = default;
+  virtual void SetOption(int option) = 0;
+  // Composes frame `frame` and draws it with its top-left corner at (x, y), leaving out
+  // the key colour when bUseKey is set.
+  virtual void DrawFrame(HDC hdc, int frame, int x, int y, COLORREF key, BOOL bUseKey) = 0;
+};
+
+// A child window of the player window that an object owns: it shows only the part of
+// its object that no object drawn above covers.
+class IHostedWindow {
+ public:
+  virtual ~IHostedWindow() = default;
+  virtual BOOL HasWindow() const = 0;
+  // The region is in the object's own coordinates; left and top place the object.
+  // The window keeps its region when the new one equals it. The region stays the caller's.
+  virtual void SetVisibleRegion(HRGN region, int left, int top) = 0;
+};
+
+// Kind 12: the video window.
+class IVideoWindow : public IHostedWindow {
+ public:
+  // True in the states that show no picture of the video (created without a file;
+  // loaded and cued; closing): the object's still picture is drawn then.
+  virtual BOOL ShowsStill() const = 0;
+  // Copies the window's shape into region (window coordinates); FALSE when it has none.
+  virtual BOOL GetShapeRegion(HRGN region) const = 0;
+  // A video command (play 1, pause 2, stop 3, get rate 9 into a double, set rate 7
+  // from a double, step 16 with a BOOL forward...); 1 when the window took it.
+  virtual int Command(int code, void* arg) = 0;
+};
+
+// Makes the helpers that objects create on their first drawing.
+class IObjectHelperFactory {
+ public:
+  virtual ~IObjectHelperFactory() = default;
+  virtual std::unique_ptr<IScrollTextBox> CreateScrollTextBox() = 0;
+  virtual std::unique_ptr<ITextField> CreateTextField(const std::string& text) = 0;
+  // Made, initialised with the effect type and stepped once.
+  virtual std::unique_ptr<IEffectGenerator> CreateEffect(const EffectSetup& setup) = 0;
+};
+
+// Installs the factory (not owned); null removes it.
+void SetObjectHelperFactory(IObjectHelperFactory* factory);
+IObjectHelperFactory* GetObjectHelperFactory();
