@@ -29,3 +29,5 @@ HGLOBAL AllocLockedPicture(int64_t nBytes, BYTE** ppPixels) {
   *ppPixels = p;
   return h;
 }
+
+std::FILE* OpenImageFile(const char* pszPath) { return std::fopen(pszPath, "rb"); }
