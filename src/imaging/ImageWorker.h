@@ -70,6 +70,9 @@ int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight);
 // file system as given.
 std::FILE* OpenImageFile(const char* pszPath);
 
+// a x b bytes, or -1 when either is negative or the product is larger than a block.
+int64_t BlockBytes(int64_t a, int64_t b);
+
 // Allocates a movable, zero-filled block of nBytes (refusing -1) and locks it. Returns
 // the handle and the address, or null with nothing left allocated.
 HGLOBAL AllocLockedPicture(int64_t nBytes, BYTE** ppPixels);
