@@ -230,7 +230,9 @@ TEST(DIBSectionTest, AlphaButtonBlendsEachStateWithItsChannel) {
     // Nothing outside the 2 x 2 button changes.
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 5; ++x)
-        if (x < 1 || x > 2 || y < 2 || y > 3) EXPECT_EQ(canvas.At(x, y), kGrey) << x << "," << y;
+        if (x < 1 || x > 2 || y < 2 || y > 3) {
+          EXPECT_EQ(canvas.At(x, y), kGrey) << x << "," << y;
+        }
   }
 }
 
