@@ -223,6 +223,8 @@ class CPageObject {
   void BlitDisplayed(HDC hdc, BlitMode mode);
   // Draws a slot at (x, y) at its own size, leaving out the key when bUseKey.
   static void DrawSlot(HDC hdc, const ImageSlot& slot, int x, int y, COLORREF key, BOOL bUseKey);
+  // Moves a bar's thumb to show the view component (the bar counts from its minimum).
+  static void SetBarPosition(HWND bar, int view);
   // Makes the grid cells from the parameters when there are none.
   void EnsureGridCells();
   void ApplyVersionFixups(int version);

@@ -3,7 +3,9 @@
 // Pictures, bitmap buttons and grids are in PageObjectPicture.cpp.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "document/DIBSection.h"
 #include "document/GdiScope.h"
 #include "document/PageObject.h"
 #include "document/RectMath.h"
@@ -11,6 +13,9 @@
 using docgdi::Selected;
 
 namespace {
+
+// The largest double-size picture a smoothed text is drawn through.
+constexpr int64_t kMaxSmoothedTextBytes = 256ll * 1024 * 1024;
 
 // A solid one-pixel pen.
 HPEN Pen(COLORREF color) { return CreatePen(PS_SOLID, 1, color); }
@@ -164,6 +169,91 @@ void CPageObject::DrawText(HDC hdc) {
   SetBkMode(hdc, oldMode);
 }
 
+void CPageObject::DrawTextAntialiased(HDC hdc) {
+  if (m_strText.empty()) return;
+  LOGFONT lf = m_logFont;
+  lf.lfHeight = docrect::Sat(int64_t(lf.lfHeight) * 2);
+  const COLORREF color = GetStateTextColor();
+  HDC mem = CreateCompatibleDC(hdc);
+  if (!mem) return;
+  [&] {
+    Selected<HFONT> font(mem, CreateFontIndirect(&lf));
+    SetBkMode(mem, TRANSPARENT);
+    const std::vector<std::string> lines = SplitLines(m_strText);
+    std::vector<LONG> heights;
+    int64_t h2 = 0, w2 = 0;
+    for (const std::string& line : lines) {
+      SIZE size{0, 0};
+      GetTextExtentPoint32(mem, line.data(), static_cast<int>(std::min<size_t>(line.size(), 0x7FFFFFFF)), &size);
+      if (size.cy == 0) GetTextExtentPoint32(mem, "Mj", 2, &size);
+      heights.push_back(size.cy);
+      h2 += size.cy;
+      w2 = std::max<int64_t>(w2, size.cx);
+    }
+    const int64_t b = w2 / 2 + 2, d = h2 / 2 + 2;
+    if (m_nParam4 != 1) m_rect.right = docrect::Sat(m_rect.left + b);
+    m_rect.bottom = docrect::Sat(m_rect.top + d);
+    const RECT r = GetDrawRect();
+    int64_t offset = 0;
+    if (m_nParam4 == 1 && m_nParam1 == 2) offset = int64_t(r.right) - r.left - b;
+    if (m_nParam4 == 1 && m_nParam1 == 1) offset = (int64_t(r.right) - r.left - b) / 2;
+
+    // The text is drawn at twice its size and each 2 x 2 block of samples averaged
+    // over the page; a text too large for a picture of its own is not drawn.
+    if (4 * b * d * 4 > kMaxSmoothedTextBytes || 2 * b > 32767 || 2 * d > 32767) {
+      return;
+    }
+    const int B = static_cast<int>(b), D = static_cast<int>(d);
+    const int x0 = docrect::Sat(r.left + offset), y0 = r.top;
+    try {
+      CDIBSection page, result, samples;
+      page.CaptureFromDC(hdc, x0, y0, B, D);
+      result.Create(B, D);
+      HBITMAP bitmap = CreateCompatibleBitmap(hdc, 2 * B, 2 * D);
+      if (!bitmap) {
+        return;
+      }
+      HBITMAP old = SelectObject(mem, bitmap);
+      PatBlt(mem, 0, 0, 2 * B, 2 * D, WHITENESS);
+      SetTextColor(mem, 0x000000);
+      SetTextAlign(mem, m_nParam1 == 1 ? TA_CENTER : m_nParam1 == 2 ? TA_RIGHT : TA_LEFT);
+      const int x = m_nParam1 == 1 ? B : m_nParam1 == 2 ? 2 * B : 0;
+      for (size_t i = 0; i < lines.size(); ++i)
+        TextOut(mem, x, docrect::Sat(int64_t(i) * heights[i]), lines[i].data(),
+                static_cast<int>(std::min<size_t>(lines[i].size(), 0x7FFFFFFF)));
+      SelectObject(mem, old);
+      const BOOL read = samples.CaptureFromBitmap(bitmap, hdc);
+      DeleteObject(bitmap);
+      if (!read || samples.GetWidth() != 2 * B || samples.GetHeight() != 2 * D || page.GetWidth() != B ||
+          page.GetHeight() != D) {
+        return;
+      }
+      const BYTE text[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+      // Rows of the buffers lie bottom-up: picture row y is memory row (height - 1 - y).
+      auto row = [](const CDIBSection& s, int y) { return s.GetBits() + size_t(s.GetHeight() - 1 - y) * s.GetWidth() * 4; };
+      for (int y = 0; y < D; ++y) {
+        const BYTE* under = row(page, y);
+        BYTE* out = result.GetBits() + size_t(D - 1 - y) * B * 4;
+        const BYTE* s0 = row(samples, 2 * y);
+        const BYTE* s1 = row(samples, 2 * y + 1);
+        for (int xx = 0; xx < B; ++xx) {
+          const BYTE* quad[4] = {s0 + 8 * xx, s0 + 8 * xx + 4, s1 + 8 * xx, s1 + 8 * xx + 4};
+          int sum[3] = {0, 0, 0};
+          for (const BYTE* q : quad) {
+            const bool isText = q[0] < 251 || q[1] < 251 || q[2] < 251;
+            for (int c = 0; c < 3; ++c) sum[c] += isText ? text[c] : under[4 * xx + c];
+          }
+          for (int c = 0; c < 3; ++c) out[4 * xx + c] = static_cast<BYTE>(sum[c] / 4);
+        }
+      }
+      result.Draw(hdc, x0, y0);
+    } catch (const std::bad_alloc&) {
+      // No memory for the buffers: the text is not drawn this time.
+    }
+  }();
+  DeleteDC(mem);
+}
+
 void CPageObject::DrawRectangle(HDC hdc) {
   const RECT r = GetDrawRect();
   platform::FillSolidRect(hdc, &r, m_clr1);
@@ -257,7 +347,8 @@ void CPageObject::DrawMetafile(HDC hdc) {
   RECT r = GetDrawRect();
   if (m_nParam2 == 1 || m_nParam2 == 3) std::swap(r.top, r.bottom);
   if (m_nParam2 == 2 || m_nParam2 == 3) std::swap(r.left, r.right);
-  if (m_pMetafile) m_pMetafile->Draw(hdc, r, 0);
+  (void)hdc;  // PENDING-METAFILE
+  (void)r;
 }
 
 void CPageObject::DrawPushButton(HDC hdc) {

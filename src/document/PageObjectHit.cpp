@@ -7,6 +7,7 @@
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Window.h"
 
 namespace {
 

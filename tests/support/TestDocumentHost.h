@@ -38,6 +38,33 @@ class TestPlayerWindow : public IPlayerWindow {
   BOOL ExecuteScript(CScript* script) override;
   CPageObject* FindObject(const std::string&, BOOL) override { return nullptr; }
   std::string ExpandPathMacros(const std::string& path) override { return path; }
+  HWND GetWindowHandle() const override { return m_hWnd; }
+  void InvalidateRect(const RECT& rect, BOOL bErase) override { m_invalidated.push_back({rect, bErase}); }
+  void TakeFocus() override { ++m_nFocusTaken; }
+  void SetTimer(UINT id, UINT milliseconds) override { m_timers.push_back({id, milliseconds}); }
+  void KillTimer(UINT id) override { m_killedTimers.push_back(id); }
+  void SetNumericVariable(const std::string& name, double value) override { m_numbers.push_back({name, value}); }
+  int RunProgram(const std::string& program, const std::string& parameters, int mode) override {
+    m_programs.push_back({program, parameters, mode});
+    return m_nExitCode;
+  }
+
+  struct Invalidation {
+    RECT rect;
+    BOOL erase;
+  };
+  struct Program {
+    std::string program, parameters;
+    int mode;
+  };
+  HWND m_hWnd = nullptr;
+  std::vector<Invalidation> m_invalidated;
+  int m_nFocusTaken = 0;
+  std::vector<std::pair<UINT, UINT>> m_timers;
+  std::vector<UINT> m_killedTimers;
+  std::vector<std::pair<std::string, double>> m_numbers;
+  std::vector<Program> m_programs;
+  int m_nExitCode = 0;
 
   std::vector<std::string> m_ran;
   // Called after a script is recorded, for tests whose scripts act back on the pages.
