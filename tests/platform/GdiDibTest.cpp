@@ -150,6 +150,23 @@ TEST(GdiDib, StretchDIBitsHonoursTheClipAndRefusesBadHeaders) {
   }
 }
 
+TEST(GdiDib, StretchDIBitsUsesTheContextsStretchMode) {
+  // A 24-bit DIB of a black and a white pixel shrunk to one pixel.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const uint8_t bits[8] = {0, 0, 0, 255, 255, 255, 0, 0};
+  const struct {
+    int mode;
+    COLORREF expected;
+  } cases[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {COLORONCOLOR, RGB(255, 255, 255)}, {HALFTONE, RGB(128, 128, 128)}};
+  for (const auto& c : cases) {
+    GdiCanvas canvas(1, 1, RGB(1, 2, 3));
+    SetStretchBltMode(canvas.dc(), c.mode);
+    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 1, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(canvas.At(0, 0), c.expected) << c.mode;
+  }
+}
+
 TEST(GdiDib, GetDIBitsHeaderOnlyCallCompletesTheHeader) {
   HDC screen = GetDC(nullptr);
   HBITMAP bmp = CreateCompatibleBitmap(screen, 3, 2);
