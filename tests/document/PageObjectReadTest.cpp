@@ -263,7 +263,8 @@ TEST(ObjectRecord, MetafileRecord) {
   EXPECT_EQ(o.m_pMetafile->GetRight(), 300);
   EXPECT_EQ(o.m_pMetafile->GetBottom(), 400);
   EXPECT_EQ(o.m_pMetafile->GetUnitsPerInch(), 1440);
-  EXPECT_EQ(o.m_pMetafile->GetBits(), (std::vector<BYTE>{1, 2, 3, 4, 5}));
+  // Five bytes are no enhanced metafile: the record is read past, without a picture.
+  EXPECT_FALSE(o.m_pMetafile->HasPicture());
 
   spec.metafile->emf.clear();
   ArchiveWriter empty;
