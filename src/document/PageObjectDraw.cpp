@@ -347,8 +347,7 @@ void CPageObject::DrawMetafile(HDC hdc) {
   RECT r = GetDrawRect();
   if (m_nParam2 == 1 || m_nParam2 == 3) std::swap(r.top, r.bottom);
   if (m_nParam2 == 2 || m_nParam2 == 3) std::swap(r.left, r.right);
-  (void)hdc;  // PENDING-METAFILE
-  (void)r;
+  if (m_pMetafile) m_pMetafile->Draw(hdc, r, 0);
 }
 
 void CPageObject::DrawPushButton(HDC hdc) {

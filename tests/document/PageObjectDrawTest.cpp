@@ -3,6 +3,7 @@
 #include <set>
 
 #include "document/RenderTestUtil.h"
+#include "support/EmfWriter.h"
 #include "support/TestDocumentHost.h"
 
 using namespace rendertest;
@@ -281,6 +282,27 @@ TEST(TextDrawing, SmoothedTextMixesTheTextColourIntoThePage) {
     }
   EXPECT_TRUE(mixed);
   EXPECT_TRUE(solid);
+}
+
+// ---- metafiles ----
+
+TEST(MetafileDrawing, PlayedIntoTheRectangleMirroredAsAsked) {
+  testsupport::EmfWriter e(4, 2);
+  e.Select(testsupport::EmfWriter::kStock | NULL_PEN);
+  e.Select(e.Brush(BS_SOLID, kBlue)).Poly(testsupport::EmfWriter::kPolygon16, {{0, 0}, {4, 0}, {4, 2}, {0, 2}});
+  e.Select(e.Brush(BS_SOLID, kRed)).Poly(testsupport::EmfWriter::kPolygon16, {{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+  ObjectSpec spec = Object(OBJ_METAFILE, {1, 1, 9, 5});
+  spec.metafile = testsupport::MetafileSpec{0, 0, 0, 0, 0, e.Finish()};  // no units: stretched to the object
+  const std::pair<int, std::vector<std::string>> cases[] = {
+      {0, {"RRRRBBBB", "RRRRBBBB", "BBBBBBBB", "BBBBBBBB"}},
+      {1, {"BBBBBBBB", "BBBBBBBB", "RRRRBBBB", "RRRRBBBB"}},
+      {2, {"BBBBRRRR", "BBBBRRRR", "BBBBBBBB", "BBBBBBBB"}},
+      {3, {"BBBBBBBB", "BBBBBBBB", "BBBBRRRR", "BBBBRRRR"}},
+  };
+  for (const auto& [mirror, expected] : cases) {
+    spec.params[1] = mirror;
+    EXPECT_EQ(Crop(Drawn(spec, 10, 6), 1, 1, 9, 5), expected) << "mirror " << mirror;
+  }
 }
 
 // ---- kinds that draw nothing themselves ----
