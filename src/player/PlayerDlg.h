@@ -1,23 +1,39 @@
-// The player window. This part holds the document settings that the document
-// header sets and reads documents: from disk, or from the memory image that a
-// stand-alone presentation carries.
+// The player window: the presentation's dialog. It holds the document settings that
+// the document header sets and reads documents (from disk, or from the memory image
+// that a stand-alone presentation carries); it opens its window in the style, size,
+// place, shape and display mode the document asks for, renders the presentation and
+// closes it.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "document/PageManager.h"
+#include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
+#include "player/WindowPosRecord.h"
 
 class CArchive;
+
+// The private message that applies a start position kept in m_pDeferredPos.
+inline constexpr UINT WM_APPLY_WINDOW_POS = 0x914;
+// The clock timer of the player window.
+inline constexpr UINT_PTR IDT_CLOCK = 600;
+
+// Cursor handles by number: 1 to 11 and 17 the program's cursors, 12 to 16 the
+// document's custom cursors; 0 holds none.
+inline constexpr int kCursorTableSize = 18;
+extern HCURSOR g_hCursorTable[kCursorTableSize];
 
 // Ends the wait a script is in; set by page changes, document loads and stop requests.
 extern BOOL g_bInterruptWait;
 
-class CPlayerDlg {
+class CPlayerDlg : public CDialog {
  public:
+  enum { IDD = 20012 };
+
   CPlayerDlg();
-  virtual ~CPlayerDlg();
+  ~CPlayerDlg() override;
   CPlayerDlg(const CPlayerDlg&) = delete;
   CPlayerDlg& operator=(const CPlayerDlg&) = delete;
 
@@ -31,9 +47,22 @@ class CPlayerDlg {
   BOOL ReadDocumentImage(CArchive& ar);
 
   // Closing the presentation: the Exit command and a version-0 document (OnOK),
-  // Escape and a failed document outside start-up (OnCancel).
-  virtual void OnOK();
-  virtual void OnCancel();
+  // Escape, closing the window and a failed document outside start-up (OnCancel).
+  // OnCancel keeps the presentation open when the master layer has a CBK_EXIT object:
+  // that object is shown and its main script runs instead.
+  void OnOK() override;
+  void OnCancel() override;
+
+  // Sets the window up for the document: display mode, style, size, z-order,
+  // position, title, shape, start page, process priority, task-switch lock, desktop
+  // mode and the clock timer.
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Paints the presentation into the target's clip box, through one off-screen
+  // bitmap of the clip box's size.
+  void RenderPresentation(HDC hdcTarget);
+  // Shapes the window after the page manager's mask or polygon.
+  void ApplyWindowShape();
 
   // The document root.
   CPageManager m_pageManager;
@@ -84,7 +113,44 @@ class CPlayerDlg {
   // Set when the last document read had no valid header or was damaged.
   BOOL m_bLoadFailed;
 
+  // The start page asked for on the command line (empty: the document's first).
+  std::string m_strStartPage;
+
+  // Window state: the screen size measured at start (the mode's size after a
+  // display-mode switch), whether the display mode was switched, the icon.
+  int m_nScreenWidth = 0;
+  int m_nScreenHeight = 0;
+  BOOL m_bDisplayModeChanged = FALSE;
+  HICON m_hIcon = nullptr;
+  // The window shape while it is built.
+  HRGN m_rgnWindow = nullptr;
+  // The start position waiting for WM_APPLY_WINDOW_POS.
+  std::unique_ptr<WindowPosRecord> m_pDeferredPos;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(HDC hdc) override;
+  void OnMove(int x, int y) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnKillFocus(HWND hNewWnd) override;
+  void OnContextMenu(HWND hWnd, POINT point) override;
+  HCURSOR OnQueryDragIcon() override;
+  // Gives the window a copy of the region unless it is empty; deletes the region.
+  void ApplyShapeRegion(HRGN hRegion);
+
  private:
+  // The window part of the constructor: template, icon and cursor table.
+  void ConstructWindow();
+  // The display-mode switch of OnInitDialog.
+  void SwitchDisplayMode();
+  // The start position of OnInitDialog.
+  void PlaceWindow();
+  // The shape region built from the page manager's mask or polygon, or null.
+  HRGN MakeShapeRegion();
+  // The steps of OnOK before the dialog ends.
+  void CloseSteps();
+
   // Reads one document from the archive; `inEnvelope` when it is the inner
   // document of an envelope, which may not hold another envelope. `fileName` is
   // the name the messages show.
