@@ -90,26 +90,42 @@ void PolygonSpans(const POINT* pts, const int* counts, int polygons, int fillMod
   }
 }
 
-void LinePixels(int x0, int y0, int x1, int y1, std::vector<POINT>& out) {
+void LinePixels(int x0, int y0, int x1, int y1, std::vector<POINT>& out, const RECT* bounds) {
   const int64_t dx = static_cast<int64_t>(x1) - x0, dy = static_cast<int64_t>(y1) - y0;
   const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
   if (adx == 0 && ady == 0) return;
-  // Lines longer than the raster range are cut: nothing beyond it can be seen.
-  const int64_t steps = std::min<int64_t>(std::max(adx, ady), int64_t(kRasterMax - kRasterMin) * 2);
-  out.reserve(out.size() + static_cast<size_t>(steps));
-  if (adx >= ady) {
-    const int sx = dx > 0 ? 1 : -1;
-    for (int64_t i = 0; i < steps; ++i) {
-      // Nearest of y0 + i * dy / adx, halves down: ceil((2 i dy - adx) / (2 adx)).
-      const int64_t off = CeilDiv(2 * i * dy - adx, 2 * adx);
-      out.push_back(POINT{static_cast<LONG>(x0 + sx * i), static_cast<LONG>(y0 + off)});
+  const bool xMajor = adx >= ady;
+  const int64_t steps = xMajor ? adx : ady;
+  const int64_t start = xMajor ? x0 : y0;
+  const int64_t dir = (xMajor ? dx : dy) > 0 ? 1 : -1;
+  // Steps i with start + dir * i inside [lo, hi) of the bounds on the major axis.
+  int64_t first = 0, last = steps;  // [first, last)
+  if (bounds) {
+    const int64_t lo = xMajor ? bounds->left : bounds->top, hi = xMajor ? bounds->right : bounds->bottom;
+    if (hi <= lo) return;
+    if (dir > 0) {
+      first = std::max<int64_t>(first, lo - start);
+      last = std::min<int64_t>(last, hi - start);
+    } else {
+      first = std::max<int64_t>(first, start - (hi - 1));
+      last = std::min<int64_t>(last, start - lo + 1);
     }
-  } else {
-    const int sy = dy > 0 ? 1 : -1;
-    for (int64_t i = 0; i < steps; ++i) {
-      const int64_t off = CeilDiv(2 * i * dx - ady, 2 * ady);
-      out.push_back(POINT{static_cast<LONG>(x0 + off), static_cast<LONG>(y0 + sy * i)});
-    }
+  }
+  // Without bounds the line is still cut to what the raster range can show.
+  last = std::min<int64_t>(last, first + int64_t(kRasterMax - kRasterMin) * 2);
+  if (last <= first) return;
+  out.reserve(out.size() + static_cast<size_t>(last - first));
+  const int64_t minor = xMajor ? dy : dx;
+  const int64_t minorStart = xMajor ? y0 : x0;
+  for (int64_t i = first; i < last; ++i) {
+    // Nearest of the ideal minor coordinate, halves down: ceil((2 i minor - steps) / (2 steps)).
+    const __int128 num = static_cast<__int128>(2) * i * minor - steps, den = static_cast<__int128>(2) * steps;
+    const int64_t off = static_cast<int64_t>(num >= 0 ? (num + den - 1) / den : -((-num) / den));
+    const int64_t major = start + dir * i;
+    if (xMajor)
+      out.push_back(POINT{static_cast<LONG>(major), static_cast<LONG>(minorStart + off)});
+    else
+      out.push_back(POINT{static_cast<LONG>(minorStart + off), static_cast<LONG>(major)});
   }
 }
 
@@ -143,8 +159,10 @@ bool EllipseRow(int64_t left, int64_t top, int64_t right, int64_t bottom, int64_
 
 }  // namespace
 
-void EllipseSpans(int left, int top, int right, int bottom, std::vector<Span>& out) {
-  if (right <= left || bottom <= top) return;
+void EllipseSpans(int left0, int top0, int right0, int bottom0, std::vector<Span>& out) {
+  if (right0 <= left0 || bottom0 <= top0) return;
+  const int64_t left = ClampCoord(left0), top = ClampCoord(top0), right = ClampCoord(right0),
+                bottom = ClampCoord(bottom0);
   const int64_t y0 = std::max<int64_t>(top, kRasterMin), y1 = std::min<int64_t>(bottom, kRasterMax);
   for (int64_t y = y0; y < y1; ++y) {
     int64_t a, b;

@@ -36,8 +36,10 @@ inline constexpr int kRasterMax = 65536;
 void PolygonSpans(const POINT* pts, const int* counts, int polygons, int fillMode, int yMin, int yMax,
                   std::vector<Span>& out);
 
-// The pixels of a line from (x0, y0) toward (x1, y1), the end pixel left out.
-void LinePixels(int x0, int y0, int x1, int y1, std::vector<POINT>& out);
+// The pixels of a line from (x0, y0) toward (x1, y1), the end pixel left out. With
+// bounds, only the steps whose major coordinate lies within them are produced (the
+// pixels chosen stay those of the whole line).
+void LinePixels(int x0, int y0, int x1, int y1, std::vector<POINT>& out, const RECT* bounds = nullptr);
 
 // The spans of the ellipse inscribed in [left, right) x [top, bottom).
 void EllipseSpans(int left, int top, int right, int bottom, std::vector<Span>& out);
