@@ -34,12 +34,12 @@ LOGFONT MakeFont(const char* face, LONG height, LONG weight = 400, bool italic =
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
-// Liberation Sans read with FreeType directly, independent of the engine.
+// A face file read with FreeType directly, independent of the engine.
 class FreeTypeFace {
  public:
-  FreeTypeFace() {
+  explicit FreeTypeFace(const std::string& path) {
     EXPECT_EQ(FT_Init_FreeType(&m_library), 0);
-    EXPECT_EQ(FT_New_Face(m_library, kLiberationSans, 0, &m_face), 0) << kLiberationSans;
+    EXPECT_EQ(FT_New_Face(m_library, path.c_str(), 0, &m_face), 0) << path;
   }
   ~FreeTypeFace() {
     if (m_face) FT_Done_Face(m_face);
@@ -132,13 +132,15 @@ TEST(FontEngine, SynthesisedBoldAndObliqueChangeTheGlyphs) {
 }
 
 TEST(FontEngine, MetricsFollowTheFacesOwnTables) {
-  FreeTypeFace ft;
+  const FontFaceFile face = FontEngine::Instance().FindFace(MakeFont("Arial", -12));
+  ASSERT_EQ(BaseName(face.path), "LiberationSans-Regular.ttf");
+  FreeTypeFace ft(face.path);
+  ASSERT_TRUE(ft.Face());
   const TT_OS2& os2 = ft.Os2();
   const double upem = ft.Face()->units_per_EM;
   for (int em : {8, 11, 12, 13, 16, 24, 37, 72}) {
     auto font = FontEngine::Instance().Realize(MakeFont("Arial", -em));
     ASSERT_TRUE(font);
-    ASSERT_EQ(BaseName(font->Face().path), "LiberationSans-Regular.ttf");
     const auto& m = font->Metrics();
     EXPECT_EQ(m.ascent, std::lround(os2.usWinAscent * em / upem)) << em;
     EXPECT_EQ(m.descent, std::lround(os2.usWinDescent * em / upem)) << em;
@@ -168,6 +170,24 @@ TEST(FontEngine, PositiveHeightIsTheCellAndNegativeTheCharacter) {
   auto fallback = FontEngine::Instance().Realize(MakeFont("Arial", 0));
   ASSERT_TRUE(fallback);
   EXPECT_GT(fallback->Metrics().height, 8);
+}
+
+TEST(FontEngine, TheDialogFaceKeepsItsFewSmallSizes) {
+  struct Case {
+    const char* face;
+    LONG height;
+    int cell;
+  } cases[] = {
+      {"MS Sans Serif", 10, 13},  // below the smallest size: the smallest
+      {"MS Sans Serif", -11, 13}, {"MS Sans Serif", 17, 16}, {"ms sans serif", 20, 20},
+      {"MS Sans Serif", 60, 60},  // beyond the sizes there were: as asked
+      {"Arial", 10, 10},          // an outline face takes any size
+  };
+  for (const Case& c : cases) {
+    auto font = FontEngine::Instance().Realize(MakeFont(c.face, c.height));
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->Metrics().height, c.cell) << c.face << " " << c.height;
+  }
 }
 
 TEST(FontEngine, WidthAndScaleStretchTheFont) {

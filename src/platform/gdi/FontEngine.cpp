@@ -84,7 +84,10 @@ std::string FontEngine::SubstituteFaceName(const LOGFONT& lf) {
 
 FontFaceFile FontEngine::FindFace(const LOGFONT& lf) {
   std::lock_guard<std::mutex> lock(m_cacheLock);
-  return findFaceLocked(SubstituteFaceName(lf), lf.lfWeight >= 600, lf.lfItalic != 0, lf.lfPitchAndFamily);
+  FontFaceFile face =
+      findFaceLocked(SubstituteFaceName(lf), lf.lfWeight >= 600, lf.lfItalic != 0, lf.lfPitchAndFamily);
+  face.rasterSizes = lowerAscii(faceNameOf(lf)) == "ms sans serif";
+  return face;
 }
 
 FontFaceFile FontEngine::findFaceLocked(const std::string& family, bool bold, bool italic, int pitchAndFamily) {
@@ -136,15 +139,17 @@ FontFaceFile FontEngine::findFaceLocked(const std::string& family, bool bold, bo
 std::shared_ptr<FontInstance> FontEngine::Realize(const LOGFONT& lf, double scaleX, double scaleY) {
   if (!m_library) return nullptr;
   std::lock_guard<std::mutex> lock(m_cacheLock);
-  const FontFaceFile face =
+  FontFaceFile face =
       findFaceLocked(SubstituteFaceName(lf), lf.lfWeight >= 600, lf.lfItalic != 0, lf.lfPitchAndFamily);
   if (face.path.empty()) return nullptr;
+  face.rasterSizes = lowerAscii(faceNameOf(lf)) == "ms sans serif";
 
-  char key[1200];
-  std::snprintf(key, sizeof key, "%s|%d|%d%d|%ld|%ld|%ld|%ld|%d%d%d|%d|%.9g|%.9g", face.path.c_str(), face.index,
-                face.embolden, face.oblique, static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWidth),
+  char numbers[200];
+  std::snprintf(numbers, sizeof numbers, "|%d|%d%d%d|%ld|%ld|%ld|%ld|%d%d%d|%d|%.9g|%.9g", face.index, face.embolden,
+                face.oblique, face.rasterSizes, static_cast<long>(lf.lfHeight), static_cast<long>(lf.lfWidth),
                 static_cast<long>(lf.lfEscapement), static_cast<long>(lf.lfWeight), lf.lfItalic != 0,
                 lf.lfUnderline != 0, lf.lfStrikeOut != 0, lf.lfQuality, scaleX, scaleY);
+  const std::string key = face.path + numbers;
   auto it = m_instanceIndex.find(key);
   if (it != m_instanceIndex.end()) {
     m_instances.splice(m_instances.begin(), m_instances, it->second);

@@ -26,6 +26,9 @@ struct FontFaceFile {
   bool italic = false; // the face found is italic or oblique
   bool embolden = false;
   bool oblique = false;
+  // The face stands in for a bitmap face that had a few sizes only ("MS Sans Serif"):
+  // small requests snap to those sizes.
+  bool rasterSizes = false;
 };
 
 class FontEngine {

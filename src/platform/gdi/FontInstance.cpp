@@ -77,7 +77,20 @@ std::shared_ptr<FontInstance> FontInstance::Create(const FontFaceFile& face, con
   const double sx = positiveScale(scaleX);
   const double sy = positiveScale(scaleY);
   FontMetrics& m = font->m_metrics;
-  const double requested = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
+  double requested = lf.lfHeight == 0 ? kDefaultCellHeight : lf.lfHeight;
+  if (face.rasterSizes) {
+    // The classic dialog face came in a few cell heights only: the largest that fits
+    // the request, or the smallest when none does. Programs sized their buttons and
+    // captions for those; larger requests are taken as they are.
+    static const int kCells[] = {13, 16, 20, 24, 29, 37};
+    const double cell = requested > 0 ? requested * sy : -requested * sy * (winAscent + winDescent) / upem;
+    if (cell < kCells[5] + 0.5) {
+      int chosen = kCells[0];
+      for (int c : kCells)
+        if (c <= cell + 0.5) chosen = c;
+      requested = chosen / sy;
+    }
+  }
   if (requested > 0) {
     // The cell height: ascent and descent share it in the face's own proportion.
     const int cell = clampEm(requested * sy);

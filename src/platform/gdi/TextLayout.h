@@ -7,22 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32/Types.h"
+#include "platform/win32/Gdi.h"
 
-#ifndef DT_TOP
-#define DT_TOP 0x0000
-#define DT_LEFT 0x0000
-#define DT_CENTER 0x0001
-#define DT_RIGHT 0x0002
-#define DT_VCENTER 0x0004
-#define DT_BOTTOM 0x0008
-#define DT_WORDBREAK 0x0010
-#define DT_SINGLELINE 0x0020
-#define DT_EXPANDTABS 0x0040
-#define DT_NOCLIP 0x0100
-#define DT_CALCRECT 0x0400
-#define DT_NOPREFIX 0x0800
-#endif
 
 namespace platform::gdi {
 
