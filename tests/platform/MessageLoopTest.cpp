@@ -1,6 +1,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "TestWindows.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/Keys.h"
@@ -113,7 +115,11 @@ TEST(Timer, TicksComeInOrderOfDueTimeWithTheWindowAndId) {
 TEST(Timer, CallbacksRunForTheirTimersOnlyAndThreadTimersGetIds) {
   static std::vector<UINT_PTR> fired;
   fired.clear();
-  TIMERPROC proc = [](HWND, UINT, UINT_PTR id, DWORD) { fired.push_back(id); };
+  // The callback kills its own timer, as one-shot callbacks do.
+  TIMERPROC proc = [](HWND h, UINT, UINT_PTR id, DWORD) {
+    fired.push_back(id);
+    KillTimer(h, id);
+  };
   UINT_PTR first = SetTimer(nullptr, 0, 10, proc);
   UINT_PTR second = SetTimer(nullptr, 0, 10, proc);
   EXPECT_NE(first, 0u);
@@ -236,6 +242,44 @@ TEST(Queue, AnIdleHandlerFeedsTheWaitingLoop) {
   EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.wParam, 7u);
   EXPECT_EQ(calls, 3);
+}
+
+TEST(Queue, AnIdleHandlerThatDoesNothingLetsTheClockMoveToTheTimer) {
+  HWND hWnd = Make();
+  Drain();
+  int calls = 0;
+  hl::SetIdleHandler([&calls] {
+    ++calls;
+    return false;
+  });
+  SetTimer(hWnd, 1, 70, nullptr);
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
+  EXPECT_EQ(GetTickCount() - hl::kClockStart, 70u);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Queue, MessagesPostedFromOtherThreadsAllArriveInTheirOrder) {
+  HWND hWnd = Make();
+  Drain();
+  constexpr WPARAM kEach = 2000;
+  std::thread worker([hWnd] {
+    for (WPARAM i = 0; i < kEach; ++i) PostMessage(hWnd, WM_B, i, 0);
+  });
+  for (WPARAM i = 0; i < kEach; ++i) PostMessage(hWnd, WM_A, i, 0);
+  worker.join();
+  WPARAM nextA = 0;
+  WPARAM nextB = 0;
+  for (const MSG& m : Drain()) {
+    if (m.message == WM_A) {
+      EXPECT_EQ(m.wParam, nextA++);
+    } else if (m.message == WM_B) {
+      EXPECT_EQ(m.wParam, nextB++);
+    }
+  }
+  EXPECT_EQ(nextA, kEach);
+  EXPECT_EQ(nextB, kEach);
 }
 
 TEST(Queue, SleepMovesTheVirtualClockSoWaitsForTheTickEnd) {

@@ -133,14 +133,14 @@ TEST(Paint, APaintContextProviderSuppliesTheContextClippedToTheUpdate) {
   static HDC fake = reinterpret_cast<HDC>(static_cast<uintptr_t>(0x1234));
   std::vector<std::pair<HWND, RECT>> acquired;
   int released = 0;
-  platform::SetPaintContextProvider({[&](HWND h, const RECT& clip) {
+  auto previous = platform::SetPaintContextProvider({[&](HWND h, const RECT& clip) {
                                        acquired.push_back({h, clip});
                                        return fake;
                                      },
                                      [&](HWND, HDC dc) { released += dc == fake; }});
   HWND hWnd = Make(nullptr, {.rect = {0, 0, 30, 20}});
   Drain();  // DefWindowProc paints with BeginPaint and EndPaint
-  platform::SetPaintContextProvider({});
+  platform::SetPaintContextProvider(std::move(previous));
   ASSERT_EQ(acquired.size(), 1u);
   EXPECT_EQ(acquired[0].first, hWnd);
   EXPECT_EQ(acquired[0].second, (RECT{0, 0, 30, 20}));

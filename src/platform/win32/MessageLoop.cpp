@@ -284,12 +284,12 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
     // Only the callback of a live timer is called: lParam is never trusted as code.
     auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-    for (const TimerData& t : Sys().m_timers) {
-      if (t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc) {
-        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
-        return 0;
-      }
-    }
+    const auto& timers = Sys().m_timers;
+    bool live = std::any_of(timers.begin(), timers.end(), [lpMsg, proc](const TimerData& t) {
+      return t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc;
+    });
+    // Called after the search: the callback may set or kill timers.
+    if (live) proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
     return 0;
   }
   if (lpMsg->hwnd == nullptr) return 0;
@@ -377,7 +377,7 @@ void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, cha
     if (!IsWindow(hWnd)) return;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(hWnd, &pt);
-    sys.m_ptCursor = pt;
+    SetCursorPos(pt.x, pt.y);
     if (message == WM_MOUSEWHEEL) {
       // The wheel goes to the focus window, with the point on the screen.
       if (sys.m_hFocus != nullptr) target = sys.m_hFocus;
