@@ -54,6 +54,13 @@ class ImageWorker {
   static bool ReportProgress(int nDone, int nTotal);
 };
 
+// Stores the worker's code as the calling thread's last error and passes the result on.
+template <typename R>
+R RecordResult(const ImageWorker& worker, R result) {
+  GetImageThreadState()->m_nLastError = worker.m_nError;
+  return result;
+}
+
 // The byte size of a picture of width x height, or -1 when either is negative or the
 // block would be larger than global memory hands out.
 int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight);

@@ -101,11 +101,6 @@ void CopyJpegDensity(j_decompress_ptr cinfo, ImageThreadState* pState) {
   pState->m_nDensityY = cinfo->Y_density;
 }
 
-void JpegCopyRgbRow(const JSAMPLE* pRow, JDIMENSION nWidth, BYTE* pPicture, JDIMENSION nRow) {
-  const size_t rowBytes = static_cast<size_t>(nWidth) * 3;
-  std::memcpy(pPicture + static_cast<size_t>(nRow) * rowBytes, pRow, rowBytes);
-}
-
 void JpegGrayRowToRgb(const JSAMPLE* pRow, JDIMENSION nWidth, BYTE* pPicture, JDIMENSION nRow) {
   BYTE* out = pPicture + static_cast<size_t>(nRow) * nWidth * 3;
   for (JDIMENSION i = 0; i < nWidth; ++i) {
