@@ -46,7 +46,8 @@ void CPage::Serialize(CArchive& ar) {
   (void)ar.ReadInt();
   (void)ar.ReadString();
   (void)ar.ReadInt();
-  m_nCursor = std::max(ar.ReadInt() - 1, 0);
+  const int32_t cursor = ar.ReadInt();
+  m_nCursor = cursor > 0 ? cursor - 1 : 0;
   m_bHasBackgroundPicture = ar.ReadInt();
   m_bFirstPageBackground = ar.ReadInt();
   if (m_bHasBackgroundPicture) {

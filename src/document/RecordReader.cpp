@@ -46,7 +46,8 @@ void SkipBytes(CArchive& ar, int64_t n) {
 
 int64_t RgbSize(int64_t width, int64_t height) {
   if (width < 0 || height < 0) return -1;
-  return width * height * 3;  // both fit in 32 bits, so the product fits in 64
+  const int64_t pixels = width * height;  // both fit in 32 bits, so this fits in 64
+  return pixels > std::numeric_limits<int64_t>::max() / 3 ? std::numeric_limits<int64_t>::max() : pixels * 3;
 }
 
 bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {
