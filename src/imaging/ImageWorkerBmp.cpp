@@ -70,7 +70,7 @@ HGLOBAL ImageWorker::DecodeBmpFile(const char* pszPath, int* pWidth, int* pHeigh
   *pWidth = 0;
   *pHeight = 0;
   m_nError = IMAGE_OK;
-  File file(std::fopen(pszPath, "rb"));
+  File file(OpenImageFile(pszPath));
   if (!file) {
     m_nError = IMAGE_ERR_OPEN;
     return nullptr;
@@ -171,7 +171,7 @@ HGLOBAL ImageWorker::DecodeBmpRle(const char* pszPath, int* pWidth, int* pHeight
   *pWidth = 0;
   *pHeight = 0;
   m_nError = IMAGE_OK;
-  File file(std::fopen(pszPath, "rb"));
+  File file(OpenImageFile(pszPath));
   if (!file) {
     m_nError = IMAGE_ERR_OPEN;
     return nullptr;

@@ -215,7 +215,7 @@ HBITMAP ImageWorker::RgbToBitmap(const BYTE* pPixels, int nWidth, int nHeight, H
     return nullptr;
   }
   const int64_t stride = DibStride(nWidth, 24);
-  const int64_t bits = nHeight < 0 || stride < 0 ? -1 : stride * nHeight;
+  const int64_t bits = BlockBytes(stride, nHeight);
   if (bits < 0 || uint64_t(bits) + sizeof(BITMAPINFOHEADER) > platform::kMaxGlobalBlock) {
     m_nError = IMAGE_ERR_MEMORY;
     return nullptr;
@@ -298,7 +298,7 @@ HGLOBAL ImageWorker::RgbToDibBits(const BYTE* pPixels, int nWidth, int nHeight, 
     return nullptr;
   }
   const int64_t stride = DibStride(nWidth, 24);
-  const int64_t bytes = nHeight < 0 || stride < 0 ? -1 : stride * nHeight;
+  const int64_t bytes = BlockBytes(stride, nHeight);
   BYTE* p = nullptr;
   HGLOBAL block = AllocLockedPicture(bytes, &p);
   if (!block) {

@@ -103,7 +103,7 @@ HGLOBAL ImageWorker::DecodeJpegFile(const char* pszPath, int* pWidth, int* pHeig
   SetJpegMessageBox(GetImageThreadState()->m_bMessageBox);
   *pWidth = 0;
   *pHeight = 0;
-  std::FILE* file = std::fopen(pszPath, "rb");
+  std::FILE* file = OpenImageFile(pszPath);
   if (!file) {
     m_nError = IMAGE_ERR_OPEN;
     return nullptr;

@@ -39,7 +39,7 @@ void put32(std::vector<BYTE>& v, size_t at, uint32_t x) {
 
 // A BMP file: the 14-byte file header, a 40-byte information header, the colour
 // table (blue, green, red, 0 per entry) and the pixel data as given.
-struct BmpSpec {
+struct BmpLayout {
   int32_t width;
   int32_t height;
   int bits;
@@ -49,7 +49,7 @@ struct BmpSpec {
   std::vector<BYTE> data;
 };
 
-std::vector<BYTE> makeBmp(const BmpSpec& s) {
+std::vector<BYTE> makeBmp(const BmpLayout& s) {
   const size_t table = s.colors.size() * 4;
   std::vector<BYTE> f(54 + table);
   f[0] = 'B';
@@ -74,7 +74,7 @@ std::string writeTemp(const std::string& name, const std::vector<BYTE>& bytes) {
   return path;
 }
 
-Loaded loadSpec(const std::string& name, const BmpSpec& s) { return load(writeTemp(name, makeBmp(s))); }
+Loaded loadLayout(const std::string& name, const BmpLayout& s) { return load(writeTemp(name, makeBmp(s))); }
 
 std::vector<BYTE> rgb(std::initializer_list<int> v) { return std::vector<BYTE>(v.begin(), v.end()); }
 
@@ -160,8 +160,8 @@ TEST(BmpDecode, TopDownAndBottomUpGiveTheSamePicture) {
   upData.insert(upData.end(), top.begin(), top.end());
   std::vector<BYTE> downData = top;
   downData.insert(downData.end(), bottom.begin(), bottom.end());
-  Loaded up = loadSpec("up", {3, 2, 24, BI_RGB, 0, {}, upData});
-  Loaded down = loadSpec("down", {3, -2, 24, BI_RGB, 0, {}, downData});
+  Loaded up = loadLayout("up", {3, 2, 24, BI_RGB, 0, {}, upData});
+  Loaded down = loadLayout("down", {3, -2, 24, BI_RGB, 0, {}, downData});
   const std::vector<BYTE> expected = rgb({255, 0, 0, 0, 255, 0, 0, 0, 255, 3, 2, 1, 6, 5, 4, 9, 8, 7});
   EXPECT_EQ(up.pixels, expected);
   EXPECT_EQ(down.pixels, expected);
@@ -171,7 +171,7 @@ TEST(BmpDecode, TopDownAndBottomUpGiveTheSamePicture) {
 TEST(BmpDecode, PixelFormats) {
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     std::vector<BYTE> expected;
   } cases[] = {
       // 16 bits: each 5-bit channel c becomes c x 8 + 7; bit 15 is ignored.
@@ -191,7 +191,7 @@ TEST(BmpDecode, PixelFormats) {
     SCOPED_TRACE(c.name);
     // The table as written holds 3 entries; the reader takes colours-used of them and
     // seeks to the pixel-data offset.
-    Loaded l = loadSpec(c.name, c.spec);
+    Loaded l = loadLayout(c.name, c.layout);
     EXPECT_EQ(l.error, IMAGE_OK);
     EXPECT_EQ(l.pixels, c.expected);
   }
@@ -239,7 +239,7 @@ TEST(BmpDecode, FailuresAndTheirCodes) {
 
   // A width of 0 or less gives no picture and no error.
   for (int32_t width : {0, -5}) {
-    Loaded l = loadSpec("width" + std::to_string(width), {width, 1, 24, BI_RGB, 0, {}, row24});
+    Loaded l = loadLayout("width" + std::to_string(width), {width, 1, 24, BI_RGB, 0, {}, row24});
     EXPECT_FALSE(l.ok);
     EXPECT_EQ(l.error, IMAGE_OK);
   }
@@ -255,7 +255,7 @@ TEST(BmpDecode, RunLengthEncoded) {
   };
   struct Case {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     int error;
     std::vector<BYTE> expected;  // top row first
   } cases[] = {
@@ -281,12 +281,12 @@ TEST(BmpDecode, RunLengthEncoded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Loaded l = loadSpec(c.name, c.spec);
+    Loaded l = loadLayout(c.name, c.layout);
     EXPECT_EQ(l.error, c.error);
     EXPECT_EQ(l.ok, c.error == IMAGE_OK);
     if (c.error == IMAGE_OK) {
-      EXPECT_EQ(l.width, c.spec.width);
-      EXPECT_EQ(l.height, c.spec.height);
+      EXPECT_EQ(l.width, c.layout.width);
+      EXPECT_EQ(l.height, c.layout.height);
       EXPECT_EQ(l.pixels, c.expected);
     }
   }
@@ -308,7 +308,7 @@ TEST(BmpDecode, ProgressAndCancel) {
     SCOPED_TRACE(height);
     g_progress.clear();
     g_stopAt = -1;
-    Loaded l = loadSpec("progress", {1, height, 24, BI_RGB, 0, {}, data});
+    Loaded l = loadLayout("progress", {1, height, 24, BI_RGB, 0, {}, data});
     EXPECT_TRUE(l.ok);
     // Done counts rows from the bottom of the picture, whatever the file's order.
     if (height > 0)
@@ -318,7 +318,7 @@ TEST(BmpDecode, ProgressAndCancel) {
   }
   g_progress.clear();
   g_stopAt = 1;
-  Loaded l = loadSpec("cancel", {1, 3, 24, BI_RGB, 0, {}, data});
+  Loaded l = loadLayout("cancel", {1, 3, 24, BI_RGB, 0, {}, data});
   EXPECT_FALSE(l.ok);
   EXPECT_EQ(l.error, IMAGE_ERR_CANCELLED);
   EXPECT_EQ(GetImageThreadState()->m_nCallDepth, 0);
@@ -327,7 +327,7 @@ TEST(BmpDecode, ProgressAndCancel) {
   g_progress.clear();
   g_stopAt = -1;
   const std::vector<uint32_t> pal = {0, 0xFFFFFF};
-  l = loadSpec("rleProgress", {1, 3, 8, BI_RLE8, 2, pal, {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1}});
+  l = loadLayout("rleProgress", {1, 3, 8, BI_RLE8, 2, pal, {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1}});
   EXPECT_TRUE(l.ok);
   EXPECT_EQ(g_progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
 }

@@ -5,6 +5,7 @@
 
 #include "TestWindows.h"
 #include "platform/framework/Dialog.h"
+#include "platform/framework/Profile.h"
 #include "platform/framework/WinApp.h"
 #include "platform/framework/Wnd.h"
 #include "platform/headless/Headless.h"
@@ -354,4 +355,14 @@ TEST(Application, TheFrameworksMessageBoxesCarryTheApplicationsName) {
   EXPECT_EQ(hl::ShownMessageBoxes()[0].caption, "Show Player");
   EXPECT_EQ(hl::ShownMessageBoxes()[1].caption, "Renamed");
   platform::SetMessageBoxCaption("");
+}
+
+TEST(Application, TheRegistryKeyAndNameChooseTheProfileFile) {
+  CWinApp app("First Name");
+  app.SetAppName("ZVR Player");
+  app.SetRegistryKey("Velmorandix");
+  const std::string path = platform::AppProfile().GetFilePath();
+  EXPECT_NE(path.find("Velmorandix"), std::string::npos) << path;
+  EXPECT_NE(path.find("ZVR Player"), std::string::npos) << path;
+  EXPECT_EQ(platform::GetMessageBoxCaption(), "ZVR Player");
 }
