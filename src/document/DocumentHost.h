@@ -1,0 +1,62 @@
+// What the document model asks of the layers above it. The application object
+// (the document version, its folders) and the player window (running scripts,
+// finding objects, expanding path macros) implement these; tests install fakes.
+#pragma once
+
+#include <exception>
+#include <string>
+
+#include "platform/win32/Types.h"
+
+class CScript;
+class CPageObject;
+
+// The version every reader assumes until a document header has set one.
+inline constexpr int kCurrentDocVersion = 27;
+
+// The application's side: one per process, installed with SetDocumentHost.
+class IDocumentHost {
+ public:
+  virtual ~IDocumentHost() = default;
+  // The version of the document being read (the header sets it before the
+  // page manager's record is read).
+  virtual int GetDocVersion() const = 0;
+  // The Unix path of the player's private temporary folder (the folder the
+  // application shows as "<Embedded>"); embedded files are written there.
+  // Empty when there is none: nothing is then written.
+  virtual std::string GetPlayerTempFolder() const = 0;
+  // The running executable's path in the Windows view ("Z:\home\ana\show\player.exe").
+  virtual std::string GetModuleFileName() const = 0;
+};
+
+// Installs the host (not owned); null removes it. Without a host the readers
+// use version 27, no temporary folder and an empty module path.
+void SetDocumentHost(IDocumentHost* host);
+IDocumentHost* GetDocumentHost();
+
+// The document version: the host's, or 27 without a host.
+int GetDocVersion();
+
+// The player window's side: the page manager's back pointer (m_pPlayer).
+class IPlayerWindow {
+ public:
+  virtual ~IPlayerWindow() = default;
+  // Runs a script to its end; TRUE when it ran to its last line or a Break ended it.
+  virtual BOOL ExecuteScript(CScript* script) = 0;
+  // The player's one resolver of object names (master layer, master page,
+  // "page::object", index expressions when bResolveIndex); null when none.
+  virtual CPageObject* FindObject(const std::string& name, BOOL bResolveIndex) = 0;
+  // Expands "<SrcDir>", "<Embedded>" and the other path macros of a file name.
+  virtual std::string ExpandPathMacros(const std::string& path) = 0;
+};
+
+// Thrown by a record reader that refused a block whose bytes it could not
+// step over (an oversized or unknown picture block): the reader has already
+// shown its message, so the loader ends the load without another one.
+class CLoadAbortedException : public std::exception {
+ public:
+  explicit CLoadAbortedException(std::string message) : m_strMessage(std::move(message)) {}
+  const char* what() const noexcept override { return m_strMessage.c_str(); }
+  // The message that was shown.
+  std::string m_strMessage;
+};

@@ -1,0 +1,190 @@
+#include "document/PageManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "document/DocumentHost.h"
+#include "document/RecordReader.h"
+#include "platform/framework/Archive.h"
+
+namespace {
+
+// The smallest page record: every field that is always present, with empty strings.
+constexpr uint64_t kMinPageBytes = 64;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+}  // namespace
+
+CPageManager::CPageManager() {
+  NewMasterPages();
+  IDocumentHost* host = GetDocumentHost();
+  SplitPlayerPath(host ? host->GetModuleFileName() : std::string(), m_strPlayerDir, m_strPlayerDrive);
+}
+
+CPageManager::~CPageManager() {
+  DeleteAllPages();
+  m_pMasterPage.reset();
+  m_pMasterLayer.reset();
+  // m_embeddedFiles deletes the files it extracted when it goes.
+}
+
+void CPageManager::NewMasterPages() {
+  m_pMasterPage = std::make_unique<CPage>();
+  m_pMasterLayer = std::make_unique<CPage>();
+  NameMasterPages();
+}
+
+void CPageManager::NameMasterPages() {
+  m_pMasterPage->m_strName = kMasterPageName;
+  m_pMasterLayer->m_strName = kMasterLayerName;
+}
+
+void CPageManager::DeleteAllPages() {
+  m_pCurrentPage = nullptr;
+  m_pPages.clear();
+}
+
+void CPageManager::Serialize(CArchive& ar) {
+  if (!ar.IsLoading()) return;
+  const int v = GetDocVersion();
+  DeleteAllPages();
+  m_pMasterPage = std::make_unique<CPage>();
+  m_pMasterLayer = std::make_unique<CPage>();
+
+  m_nPageCount = ar.ReadInt();
+  docread::CheckCount(ar, m_nPageCount, kMinPageBytes);
+  for (int i = 0; i < m_nPageCount; ++i) {
+    auto page = std::make_unique<CPage>();
+    page->Serialize(ar);
+    m_pPages.push_back(std::move(page));
+    if (!m_pCurrentPage) m_pCurrentPage = m_pPages.front().get();
+  }
+
+  m_shapePolygon.clear();
+  const int32_t points = ar.ReadInt();
+  docread::CheckCount(ar, points, 8);
+  for (int32_t i = 0; i < points; ++i) {
+    POINT p;
+    p.x = ar.ReadInt();
+    p.y = ar.ReadInt();
+    m_shapePolygon.push_back(p);
+  }
+
+  if (v > 2) {
+    m_pMasterPage->Serialize(ar);
+    m_pMasterLayer->Serialize(ar);
+  }
+  for (int i = 0; i < 3; ++i) (void)ar.ReadString();
+
+  if (ar.ReadInt() != 0) {
+    const int32_t width = ar.ReadInt();
+    const int32_t height = ar.ReadInt();
+    const int32_t length = ar.ReadInt();
+    m_pShapeMask.clear();
+    m_nShapeMaskWidth = m_nShapeMaskHeight = 0;
+    std::vector<BYTE> mask = docread::ReadBytes(ar, length);
+    // The region builder reads width x height bytes: a mask of any other length is dropped.
+    if (width >= 0 && height >= 0 && static_cast<int64_t>(width) * height == length && length > 0) {
+      m_pShapeMask = std::move(mask);
+      m_nShapeMaskWidth = width;
+      m_nShapeMaskHeight = height;
+    }
+  }
+  for (int i = 0; i < 5; ++i) (void)ar.ReadInt();
+  if (v > 6) m_embeddedFiles.Serialize(ar);
+}
+
+bool CPageManager::ChangeTo(CPage* target) {
+  if (m_pCurrentPage) {
+    m_strLastPage = m_pCurrentPage->m_strName;
+    if (m_pPlayer) m_pPlayer->ExecuteScript(&m_pCurrentPage->GetExitScript());
+  }
+  // The exit script may have replaced the document; a page that is gone is not made current.
+  const bool present =
+      std::any_of(m_pPages.begin(), m_pPages.end(), [&](const auto& p) { return p.get() == target; });
+  if (present) m_pCurrentPage = target;
+  return present;
+}
+
+int CPageManager::GotoPage(int which) {
+  if (m_pPages.empty() || which < PAGE_FIRST || which > PAGE_NEXT) return 0;
+  CPage* target = nullptr;
+  if (which == PAGE_FIRST) {
+    target = m_pPages.front().get();
+  } else if (which == PAGE_LAST) {
+    target = m_pPages.back().get();
+  } else {
+    if (!m_pCurrentPage) return 0;
+    auto it = std::find_if(m_pPages.begin(), m_pPages.end(), [&](const auto& p) { return p.get() == m_pCurrentPage; });
+    if (it == m_pPages.end()) return 0;
+    if (which == PAGE_PREVIOUS) {
+      if (it == m_pPages.begin()) return 0;
+      target = std::prev(it)->get();
+    } else {
+      if (std::next(it) == m_pPages.end()) return 0;
+      target = std::next(it)->get();
+    }
+  }
+  if (m_pCurrentPage) m_strLastPage = m_pCurrentPage->m_strName;
+  if (target == m_pCurrentPage) return 0;
+  return ChangeTo(target) ? 1 : 0;
+}
+
+int CPageManager::GotoPageByName(const std::string& name, BOOL bIgnoreCase) {
+  const std::string wanted = name == "LASTPAGE" ? m_strLastPage : name;
+  const std::string key = bIgnoreCase ? Lower(wanted) : wanted;
+  for (const auto& page : m_pPages) {
+    if ((bIgnoreCase ? Lower(page->m_strName) : page->m_strName) != key) continue;
+    // No same-page test: naming the current page leaves and enters it again.
+    return ChangeTo(page.get()) ? 1 : 0;
+  }
+  return 0;
+}
+
+bool CPageManager::SplitName(const std::string& name, std::string& page, std::string& object) const {
+  const size_t sep = name.find("::");
+  if (sep == std::string::npos) {
+    if (!m_pCurrentPage) return false;
+    page = m_pCurrentPage->m_strName;
+    object = name;
+    return true;
+  }
+  page = name.substr(0, sep);
+  object = name.substr(sep + 2);
+  return true;
+}
+
+CPageObject* CPageManager::FindObject(const std::string& name) {
+  std::string pagePart, objectPart;
+  if (!SplitName(name, pagePart, objectPart)) return nullptr;
+  NameMasterPages();
+  const std::string lower = Lower(pagePart);
+  CPage* page = nullptr;
+  if (pagePart == m_pMasterPage->m_strName || pagePart == "Master Page" || lower == "master page") {
+    page = m_pMasterPage.get();
+  } else if (pagePart == m_pMasterLayer->m_strName || pagePart == "Master Layer" || lower == "master layer") {
+    page = m_pMasterLayer.get();
+  } else {
+    for (const auto& p : m_pPages)
+      if (Lower(p->m_strName) == lower) {
+        page = p.get();
+        break;
+      }
+  }
+  return page ? page->FindObject(objectPart, TRUE) : nullptr;
+}
+
+CPage* CPageManager::FindPage(const std::string& name) {
+  std::string pagePart, objectPart;
+  if (!SplitName(name, pagePart, objectPart)) return nullptr;
+  NameMasterPages();
+  if (pagePart == m_pMasterPage->m_strName || pagePart == "Master Page") return m_pMasterPage.get();
+  if (pagePart == m_pMasterLayer->m_strName || pagePart == "Master Layer") return m_pMasterLayer.get();
+  for (const auto& p : m_pPages)
+    if (p->m_strName == pagePart) return p.get();
+  return nullptr;
+}

@@ -1,0 +1,75 @@
+// The root of a loaded document: the pages in document order, the master page
+// (under every page) and the master layer (over every page), the embedded
+// files, the window-shape mask and polygon, and which page is current.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/EmbeddedFileStore.h"
+#include "document/Page.h"
+#include "platform/win32/Types.h"
+
+class CArchive;
+class IPlayerWindow;
+
+// Arguments of CPageManager::GotoPage.
+enum PageMove { PAGE_FIRST = 0, PAGE_LAST = 1, PAGE_PREVIOUS = 2, PAGE_NEXT = 3 };
+
+class CPageManager {
+ public:
+  static constexpr char kMasterPageName[] = "Master Page 000";
+  static constexpr char kMasterLayerName[] = "Master Layer 000";
+
+  CPageManager();
+  virtual ~CPageManager();
+  CPageManager(const CPageManager&) = delete;
+  CPageManager& operator=(const CPageManager&) = delete;
+
+  // Reads the page manager's record when loading; storing writes nothing.
+  virtual void Serialize(CArchive& ar);
+  // Deletes every page of the list; no page is current afterwards.
+  void DeleteAllPages();
+  CPage* GetCurrentPage() const { return m_pCurrentPage; }
+  // 0 first, 1 last, 2 previous, 3 next page; 1 when the current page changed.
+  int GotoPage(int which);
+  // 1 when a page of that name ("LASTPAGE": the page shown before) became current.
+  int GotoPageByName(const std::string& name, BOOL bIgnoreCase);
+  // "page::object" (or an object of the current page); null when none.
+  CPageObject* FindObject(const std::string& name);
+  // The page named by the part before "::"; null when none.
+  CPage* FindPage(const std::string& name);
+
+  // The player window that runs scripts; not owned. While null no script runs.
+  void SetPlayer(IPlayerWindow* player) { m_pPlayer = player; }
+
+  int m_nPageCount = 0;
+  std::string m_strPlayerDir;
+  std::string m_strPlayerDrive;
+  std::string m_strImageFolder = "Images";
+  std::vector<BYTE> m_pShapeMask;  // one byte a pixel, rows top-down; empty: none
+  int m_nShapeMaskWidth = 0;
+  int m_nShapeMaskHeight = 0;
+  int m_nShapeTolerance = 5;
+  BYTE m_bMasterWindowsCreated = 0;
+  std::vector<std::unique_ptr<CPage>> m_pPages;
+  CPage* m_pCurrentPage = nullptr;
+  std::string m_strLastPage;
+  std::unique_ptr<CPage> m_pMasterPage;
+  std::unique_ptr<CPage> m_pMasterLayer;
+  CEmbeddedFileStore m_embeddedFiles;
+  std::vector<POINT> m_shapePolygon;
+  int m_nPageWidth = 0;
+  int m_nPageHeight = 0;
+  IPlayerWindow* m_pPlayer = nullptr;
+
+ private:
+  void NewMasterPages();
+  void NameMasterPages();
+  // Leaves the current page for target (a page of the list): m_strLastPage,
+  // the exit script, the new current page. False when target is no longer a page.
+  bool ChangeTo(CPage* target);
+  // Splits at the first "::"; false when there is no page part to use.
+  bool SplitName(const std::string& name, std::string& page, std::string& object) const;
+};

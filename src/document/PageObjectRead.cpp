@@ -1,0 +1,311 @@
+// Reading a page object's record, with the fix-ups that bring older versions
+// to the current meaning of the fields.
+#include <cstring>
+
+#include "document/DocumentHost.h"
+#include "document/PageObject.h"
+#include "document/RecordReader.h"
+#include "imaging/ImageLib.h"
+#include "platform/framework/Archive.h"
+#include "platform/win32/GlobalMemory.h"
+
+namespace {
+
+constexpr char kRawTooLarge[] = "ERROR 0: This file cannot be loaded!";
+constexpr char kCorrupted[] = "This file is corrupted";
+constexpr char kBadFormat[] = "Error 1001: Corrupted File";
+constexpr char kUncompressFailed[] = "Uncompress failed";
+
+enum ImageBlockFormat { BLOCK_ZLIB = 0, BLOCK_JPEG = 1, BLOCK_RAW = 2 };
+
+BYTE ReadFlagByte(CArchive& ar) {
+  BYTE b;
+  ar >> b;
+  return b ? 1 : 0;
+}
+
+void ReadPoints(CArchive& ar, std::vector<POINT>& pts) {
+  pts.clear();
+  const int32_t n = ar.ReadInt();
+  docread::CheckCount(ar, n, 8);
+  for (int32_t i = 0; i < n; ++i) {
+    POINT p;
+    p.x = ar.ReadInt();
+    p.y = ar.ReadInt();
+    pts.push_back(p);
+  }
+}
+
+}  // namespace
+
+void CPageObject::Serialize(CArchive& ar) {
+  if (!ar.IsLoading()) return;
+  const int v = GetDocVersion();
+  m_bNaturalKnown = 0;
+
+  for (auto& param : m_strActionParam) ar >> param;
+  m_nAction = ar.ReadInt();
+  int kind = ar.ReadInt();
+  const bool hasFirstScripts = kind < 0;
+  if (hasFirstScripts) kind = ar.ReadInt();
+  m_nKind = kind;
+  m_rect.left = ar.ReadInt();
+  m_rect.top = ar.ReadInt();
+  m_rect.right = ar.ReadInt();
+  m_rect.bottom = ar.ReadInt();
+  ar >> m_strName;
+  m_nParam1 = ar.ReadInt();
+  m_nParam2 = ar.ReadInt();
+  m_nParam3 = ar.ReadInt();
+  m_nParam4 = ar.ReadInt();
+  m_nParam5 = ar.ReadInt();
+  ar >> m_strHoverTarget >> m_strClickTarget;
+  m_nHoverAction = ar.ReadInt();
+  m_nClickAction = ar.ReadInt();
+  if (v > 1) {
+    ar >> m_strSecondTarget;
+    m_nSecondAction = ar.ReadInt();
+  }
+  m_bClickable = ar.ReadInt();
+  m_bCopy = ar.ReadInt();
+  if (m_bCopy == 0) ReadImages(ar);
+  SerializePolygons(ar);
+
+  m_bHidden = ar.ReadInt();
+  m_bHiddenInitially = ar.ReadInt();
+  m_bDrawn = ar.ReadInt();
+  m_nOption1 = ar.ReadInt();
+  m_nOption2 = ar.ReadInt();
+  m_nOption3 = ar.ReadInt();
+  m_nOption4 = ar.ReadInt();
+  m_nOption5 = ar.ReadInt();
+  m_nOption6 = ar.ReadInt();
+  ar >> m_dOpacity;
+  m_bUseMask = ar.ReadInt();
+  m_clr4 = static_cast<COLORREF>(ar.ReadInt());
+  ar >> m_strText;
+
+  m_members.clear();
+  const int32_t members = ar.ReadInt();
+  docread::CheckCount(ar, members, 1);
+  for (int32_t i = 0; i < members; ++i) m_members.push_back(ar.ReadString());
+
+  m_logFont.lfHeight = ar.ReadInt();
+  m_logFont.lfWidth = ar.ReadInt();
+  m_logFont.lfEscapement = ar.ReadInt();
+  m_logFont.lfOrientation = ar.ReadInt();
+  m_logFont.lfWeight = ar.ReadInt();
+  ar >> m_logFont.lfItalic >> m_logFont.lfUnderline >> m_logFont.lfStrikeOut >> m_logFont.lfCharSet >>
+      m_logFont.lfOutPrecision >> m_logFont.lfClipPrecision >> m_logFont.lfQuality >> m_logFont.lfPitchAndFamily;
+  const std::string face = ar.ReadString();
+  if (face.size() < LF_FACESIZE) {  // a name that does not fit leaves the profile's face name
+    std::memset(m_logFont.lfFaceName, 0, LF_FACESIZE);
+    std::memcpy(m_logFont.lfFaceName, face.data(), face.size());
+  }
+
+  if (ar.ReadInt() != 0) {
+    m_pMetafile = std::make_unique<CMMetaFile>();
+    m_pMetafile->Serialize(ar);
+  }
+  if (hasFirstScripts && v > 3)
+    for (int i = 0; i < 3; ++i) m_scripts[i].Serialize(ar);
+  if (v > 6 && m_nKind == OBJ_ANIMATED_GIF) {
+    m_nTimerId = ar.ReadInt();
+    const int32_t length = ar.ReadInt();
+    m_gifData.clear();
+    if (length > 0) m_gifData = docread::ReadBytes(ar, length);
+  }
+  if (v > 11) {
+    m_bHasTooltip = ar.ReadInt();
+    if (m_bHasTooltip) ar >> m_strTooltip;
+  }
+  if (v > 14) {
+    m_scripts[3].Serialize(ar);
+    m_scripts[4].Serialize(ar);
+  }
+  if (v > 15) m_scripts[5].Serialize(ar);
+  if (v > 22) {
+    m_bStretched = ReadFlagByte(ar);
+    m_ptView.x = ar.ReadInt();
+    m_ptView.y = ar.ReadInt();
+    m_bScrollBars = ReadFlagByte(ar);
+    m_bDragScroll = ReadFlagByte(ar);
+    m_bZoomed = ReadFlagByte(ar);
+    m_nZoom = ar.ReadInt();
+    m_bKeepAspect = ReadFlagByte(ar);
+    m_bOpaque = ReadFlagByte(ar);
+    m_clrBackground = static_cast<COLORREF>(ar.ReadInt());
+  }
+  if (v > 23) m_bCentered = ReadFlagByte(ar);
+
+  ApplyVersionFixups(v);
+}
+
+void CPageObject::ApplyVersionFixups(int v) {
+  if (v < 22 && m_nKind == OBJ_VIDEO) {
+    m_nOption6 = m_nParam4;
+    m_nOption5 = m_nParam2;
+    m_nOption4 = m_nParam1;
+    m_nOption2 = m_bUseMask;
+    m_bUseMask = m_images[2].HasBuffer() ? 1 : 0;
+    m_dOpacity = 1.0;
+    m_nParam1 = 0;
+    m_scripts[3].CopyFrom(m_scripts[1]);
+    m_scripts[1].RemoveAll();
+  }
+  if (v < 24 && m_nKind == OBJ_PUSH_BUTTON) {
+    m_clr3 = 0x800000;
+    m_clr4 = 0xFFFFFF;
+  }
+  if (v < 25 && m_nKind == OBJ_LIST_BOX) m_nOption6 = 1;
+  if (v < 25 && m_nKind == OBJ_LINE) {
+    m_rect.left += 4;
+    m_rect.top += 4;
+    m_rect.right -= 4;
+    m_rect.bottom -= 4;
+  }
+  if (v < 26 && m_nKind == OBJ_LINE) {
+    m_rect.right += 1;
+    m_rect.bottom += 1;
+  }
+  if (v < 27 && m_nKind == OBJ_VIDEO && m_images[2].HasBuffer()) {
+    SaveMask();
+    m_bUseMask = 1;
+  }
+}
+
+void CPageObject::ReadImages(CArchive& ar) {
+  const int v = GetDocVersion();
+  m_nFlag1 = ar.ReadInt();
+  m_nFlag2 = ar.ReadInt();
+  m_nFlag3 = ar.ReadInt();
+  m_clr1 = static_cast<COLORREF>(ar.ReadInt());
+  m_clr2 = static_cast<COLORREF>(ar.ReadInt());
+  m_clr3 = static_cast<COLORREF>(ar.ReadInt());
+
+  for (int i = 0; i < 3; ++i) {
+    ImageSlot& slot = m_images[i];
+    if (ar.ReadInt() != 0) {
+      slot.Free();
+      int32_t width = ar.ReadInt();
+      const bool encoded = width == docread::kEncodedMarker;
+      if (encoded) width = ar.ReadInt();
+      const int32_t height = ar.ReadInt();
+      slot.m_nWidth = width;
+      slot.m_nHeight = height;
+      if (encoded)
+        ReadImageBlock(ar, slot);
+      else
+        ReadRawSlot(ar, slot);
+    }
+    if (i == 2 && v < 23 && m_nKind == OBJ_VIDEO && slot.HasBuffer()) {
+      // Old video masks hold one byte a pixel, in the opposite sense; widen them
+      // to three bytes from the last pixel back so no source byte is overwritten early.
+      const size_t pixels = static_cast<size_t>(slot.m_nWidth) * static_cast<size_t>(slot.m_nHeight);
+      if (slot.m_bits.size() >= pixels * 3) {
+        for (size_t p = pixels; p-- > 0;) {
+          const BYTE value = static_cast<BYTE>(255 - slot.m_bits[p]);
+          slot.m_bits[3 * p] = slot.m_bits[3 * p + 1] = slot.m_bits[3 * p + 2] = value;
+        }
+      }
+    }
+  }
+
+  m_ptHoverOffset.x = ar.ReadInt();
+  m_ptHoverOffset.y = ar.ReadInt();
+  m_ptPressedOffset.x = ar.ReadInt();
+  m_ptPressedOffset.y = ar.ReadInt();
+  for (int i = 0; i < 3; ++i) (void)ar.ReadString();
+  for (int i = 0; i < 6; ++i) (void)ar.ReadInt();
+
+  if (v > 20) {
+    ImageSlot& saved = m_images[3];
+    if (ar.ReadInt() != 0) {
+      saved.Free();
+      saved.m_nWidth = ar.ReadInt();
+      saved.m_nHeight = ar.ReadInt();
+      ReadImageBlock(ar, saved);
+    }
+  } else if (m_nKind == OBJ_PICTURE || m_nKind == OBJ_VIDEO) {
+    SaveMask();
+  }
+}
+
+void CPageObject::ReadRawSlot(CArchive& ar, ImageSlot& slot) {
+  const int64_t size = docread::RgbSize(slot.m_nWidth, slot.m_nHeight);
+  if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kRawTooLarge);
+  slot.m_bits = docread::ReadBytes(ar, size);
+}
+
+void CPageObject::ReadImageBlock(CArchive& ar, ImageSlot& slot) {
+  switch (ar.ReadInt()) {
+    case BLOCK_ZLIB:
+      ReadZlibImage(ar, slot);
+      break;
+    case BLOCK_JPEG:
+      ReadJpegImage(ar, slot);
+      break;
+    case BLOCK_RAW:
+      ReadRawSlot(ar, slot);
+      break;
+    default:
+      // Nothing tells how long the block is, so reading cannot go on past it.
+      docread::RefuseLoad(kBadFormat);
+  }
+}
+
+void CPageObject::ReadZlibImage(CArchive& ar, ImageSlot& slot) {
+  const int32_t size = ar.ReadInt();
+  if (static_cast<uint32_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kCorrupted);
+  const int32_t packed = ar.ReadInt();
+  if (packed < 0) docread::ThrowCorrupt(ar);
+  slot.m_bits.clear();
+  const int64_t stored = packed == 0 ? size : packed;
+  if (size == 0 || size != docread::RgbSize(slot.m_nWidth, slot.m_nHeight)) {
+    // A buffer of another size than the slot's picture would let drawing read
+    // past its end: the slot is refused and its bytes stepped over.
+    docread::SkipBytes(ar, stored);
+    slot.Free();
+    if (size != 0) docread::Report(kUncompressFailed);
+    return;
+  }
+  if (packed == 0) {
+    slot.m_bits = docread::ReadBytes(ar, size);
+    return;
+  }
+  const std::vector<BYTE> src = docread::ReadBytes(ar, packed);
+  slot.m_bits.assign(static_cast<size_t>(size), 0);
+  if (!docread::Inflate(src, slot.m_bits)) docread::Report(kUncompressFailed);
+}
+
+void CPageObject::ReadJpegImage(CArchive& ar, ImageSlot& slot) {
+  const int32_t length = ar.ReadInt();
+  if (static_cast<uint32_t>(length) > docread::kPictureLimit) docread::RefuseLoad(kCorrupted);
+  if (length == 0) {
+    ReadRawSlot(ar, slot);
+    return;
+  }
+  const std::vector<BYTE> jpeg = docread::ReadBytes(ar, length);
+  int width = 0, height = 0;
+  HGLOBAL picture = LoadJpegMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &width, &height);
+  slot.Free();
+  if (!picture) return;
+  const int64_t size = docread::RgbSize(width, height);
+  const BYTE* bits = static_cast<const BYTE*>(GlobalLock(picture));
+  if (bits && size > 0 && static_cast<uint64_t>(size) <= GlobalSize(picture)) {
+    slot.m_bits.assign(bits, bits + size);
+    slot.m_nWidth = width;
+    slot.m_nHeight = height;
+  }
+  GlobalUnlock(picture);
+  GlobalFree(picture);
+}
+
+void CPageObject::SerializePolygons(CArchive& ar) {
+  ReadPoints(ar, m_ptsPolygon);
+  if (GetDocVersion() > 21) {
+    ReadPoints(ar, m_ptsBase);
+    m_sizeBase.cx = ar.ReadInt();
+    m_sizeBase.cy = ar.ReadInt();
+  }
+}

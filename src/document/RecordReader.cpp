@@ -1,0 +1,72 @@
+#include "document/RecordReader.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "document/DocumentHost.h"
+#include "platform/framework/Archive.h"
+#include "platform/win32/MessageBox.h"
+
+namespace docread {
+
+void ThrowCorrupt(CArchive& ar) {
+  throw CArchiveException(CArchiveException::endOfFile, ar.GetFile() ? ar.GetFile()->GetFilePath() : std::string());
+}
+
+void CheckCount(CArchive& ar, int64_t count, uint64_t minBytes) {
+  if (count <= 0) return;
+  const uint64_t left = ar.BytesLeft();
+  if (minBytes == 0) minBytes = 1;
+  if (static_cast<uint64_t>(count) > left / minBytes) ThrowCorrupt(ar);
+}
+
+void CheckBytes(CArchive& ar, int64_t n) {
+  if (n < 0 || static_cast<uint64_t>(n) > ar.BytesLeft()) ThrowCorrupt(ar);
+}
+
+std::vector<BYTE> ReadBytes(CArchive& ar, int64_t n) {
+  CheckBytes(ar, n);
+  std::vector<BYTE> out(static_cast<size_t>(n));
+  if (n > 0) ar.ReadExact(out.data(), out.size());
+  return out;
+}
+
+void SkipBytes(CArchive& ar, int64_t n) {
+  CheckBytes(ar, n);
+  BYTE buf[4096];
+  uint64_t left = static_cast<uint64_t>(n);
+  while (left > 0) {
+    const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, sizeof buf));
+    ar.ReadExact(buf, chunk);
+    left -= chunk;
+  }
+}
+
+int64_t RgbSize(int64_t width, int64_t height) {
+  if (width < 0 || height < 0) return -1;
+  // Saturates: two 32-bit sides times 3 can pass the 64-bit range.
+  if (width != 0 && height > INT64_MAX / 3 / width) return INT64_MAX;
+  return width * height * 3;
+}
+
+bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {
+  uLongf produced = static_cast<uLongf>(out.size());
+  const int rc = uncompress(out.data(), &produced, src.data(), static_cast<uLong>(src.size()));
+  return rc == Z_OK && produced == out.size();
+}
+
+bool InflatedSizePlausible(uint64_t unpackedSize, uint64_t packedSize) {
+  return unpackedSize <= packedSize * 1032 + 1024;
+}
+
+void Report(const std::string& message) { platform::AfxMessageBox(message, MB_OK); }
+
+void RefuseLoad(const std::string& message) {
+  Report(message);
+  throw CLoadAbortedException(message);
+}
+
+}  // namespace docread

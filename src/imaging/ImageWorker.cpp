@@ -1,0 +1,31 @@
+#include "imaging/ImageWorker.h"
+
+#include "platform/win32/GlobalMemory.h"
+
+bool ImageWorker::ReportProgress(int nDone, int nTotal) {
+  const ImageThreadState* state = GetImageThreadState();
+  if (state->m_nCallDepth != 1 || !state->m_pfnProgress) return true;
+  return state->m_pfnProgress(nDone, nTotal) != FALSE;
+}
+
+int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight) {
+  if (nWidth < 0 || nHeight < 0) return -1;
+  // Both factors fit in 32 bits, so the product of the first two cannot overflow.
+  const uint64_t pixels = static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight);
+  if (pixels > platform::kMaxGlobalBlock / 3) return -1;
+  return static_cast<int64_t>(pixels * 3);
+}
+
+HGLOBAL AllocLockedPicture(int64_t nBytes, BYTE** ppPixels) {
+  *ppPixels = nullptr;
+  if (nBytes < 0 || static_cast<uint64_t>(nBytes) > platform::kMaxGlobalBlock) return nullptr;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(nBytes));
+  if (!h) return nullptr;
+  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  if (!p) {
+    GlobalFree(h);
+    return nullptr;
+  }
+  *ppPixels = p;
+  return h;
+}
