@@ -1,8 +1,12 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowSystem.h"
 
 namespace platform::headless {
+
+using platform::WindowSystem;
 
 namespace {
 HeadlessBackend& Backend() { return HeadlessBackend::Instance(); }
@@ -20,6 +24,29 @@ std::vector<std::string> TakeUnusedMessageBoxAnswers() { return Backend().TakeUn
 
 void SetFailureHandler(FailureHandler handler) { Backend().SetFailureHandler(std::move(handler)); }
 
-void Reset() { Backend().Reset(); }
+void MouseInput(HWND hWnd, UINT message, int x, int y, WPARAM keys) {
+  platform::PostInputMessage(hWnd, message, keys, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+}
+
+void KeyInput(UINT message, WPARAM virtualKey, char character) {
+  // Repeat count 1; a release also has the previous-state and transition bits.
+  bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+  LPARAM lParam = release ? static_cast<LPARAM>(0xC0000001u) : 1;
+  platform::PostInputMessage(nullptr, message, virtualKey, lParam, character);
+}
+
+void SetKeyState(int virtualKey, bool down) {
+  auto& sys = WindowSystem::Instance();
+  for (BYTE* state : {sys.m_keyState, sys.m_asyncKeyState}) {
+    BYTE& b = state[virtualKey & 0xFF];
+    if (down && !(b & 0x80)) b ^= 0x01;
+    b = down ? static_cast<BYTE>(b | 0x80) : static_cast<BYTE>(b & ~0x80);
+  }
+}
+
+void Reset() {
+  WindowSystem::Instance().Reset();
+  Backend().Reset();
+}
 
 }  // namespace platform::headless

@@ -55,6 +55,15 @@ std::vector<std::string> TakeUnusedMessageBoxAnswers();
 using FailureHandler = std::function<void(const std::string&)>;
 void SetFailureHandler(FailureHandler handler);
 
+// Input as a user would give it, queued like the backend's input (see
+// platform::PostInputMessage): a mouse message at a point of hWnd's client area with the
+// MK_ key flags; a key message (WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN...) to the focus
+// window, with the character TranslateMessage is to make of a press (0: from the key).
+void MouseInput(HWND hWnd, UINT message, int x, int y, WPARAM keys = 0);
+void KeyInput(UINT message, WPARAM virtualKey, char character = 0);
+// Sets a key as held or not, for GetKeyState and GetAsyncKeyState, without any message.
+void SetKeyState(int virtualKey, bool down);
+
 // Back to a fresh start: every window dropped without messages, queue, timers, quit,
 // capture and focus cleared, clock at kClockStart, no box queued or recorded, no idle
 // handler. The failure handler stays.

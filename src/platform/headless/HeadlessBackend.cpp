@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "platform/win32/MessageBox.h"
 
@@ -102,6 +103,19 @@ void HeadlessBackend::Wake() {
     m_bWoken = true;
   }
   m_wakeSignal.notify_all();
+}
+
+void HeadlessBackend::Sleep(DWORD ms) {
+  if (m_bRealClock) {
+    if (ms == 0) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    return;
+  }
+  // At least a millisecond, so that a loop of Sleep(0) waiting for the clock ends.
+  m_dwVirtualNow += ms == 0 ? 1 : ms;
 }
 
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -25,6 +25,7 @@ class HeadlessBackend : public Backend {
   DWORD Now() override;
   bool WaitForEvents(std::optional<DWORD> deadline) override;
   void Wake() override;
+  void Sleep(DWORD ms) override;
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override;
 

@@ -29,6 +29,12 @@ class Backend {
   // Ends a WaitForEvents early; may be called from any thread.
   virtual void Wake() = 0;
 
+  // Called by every PeekMessage: takes in outside events that are ready, without waiting.
+  virtual void PollEvents() {}
+
+  // Sleep: lets time pass (a real backend blocks the calling thread).
+  virtual void Sleep(DWORD ms) = 0;
+
   // Shows a modal message box and returns the button chosen (IDOK...).
   virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              UINT type) = 0;
@@ -39,6 +45,7 @@ class Backend {
   virtual void WindowMoved(HWND) {}
   virtual void WindowShown(HWND, bool /*visible*/) {}
   virtual void WindowTextChanged(HWND) {}
+  virtual void CursorChanged(HCURSOR) {}
   // A window's invalid area became non-empty: a real backend may want to wake its loop.
   virtual void WindowInvalidated(HWND) {}
 };

@@ -1,6 +1,7 @@
 #include "platform/win32/MessageBox.h"
 
 #include "platform/win32/Backend.h"
+#include "platform/win32/Window.h"
 
 int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   // As on Windows, a missing caption reads "Error".
@@ -18,7 +19,8 @@ std::string& Caption() {
 }  // namespace
 
 int AfxMessageBox(const std::string& text, UINT type) {
-  return ::MessageBox(nullptr, text.c_str(), Caption().c_str(), type);
+  // Owned by the active window, as the framework's box is.
+  return ::MessageBox(GetActiveWindow(), text.c_str(), Caption().c_str(), type);
 }
 
 void SetMessageBoxCaption(const std::string& appName) { Caption() = appName; }

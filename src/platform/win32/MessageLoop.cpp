@@ -1,0 +1,462 @@
+#include "platform/win32/MessageLoop.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/win32/Backend.h"
+#include "platform/win32/Keys.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowSystem.h"
+
+using platform::InputEvent;
+using platform::TimerData;
+using platform::WindowSystem;
+
+namespace {
+
+WindowSystem& Sys() { return WindowSystem::Instance(); }
+
+const HWND kThreadMessages = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+
+bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
+
+bool WindowMatches(HWND filter, HWND hwnd) {
+  if (filter == nullptr) return true;
+  if (filter == kThreadMessages) return hwnd == nullptr;
+  return hwnd == filter || IsChild(filter, hwnd);
+}
+
+bool Matches(HWND filter, UINT min, UINT max, HWND hwnd, UINT message) {
+  return InRange(message, min, max) && WindowMatches(filter, hwnd);
+}
+
+bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
+
+// Signed distance, so that comparisons survive the tick count wrapping.
+int32_t Ahead(DWORD a, DWORD b) { return static_cast<int32_t>(a - b); }
+
+void ApplyKeyState(BYTE* state, const MSG& msg) {
+  auto press = [state](int vk) {
+    if (!(state[vk] & 0x80)) state[vk] ^= 0x01;
+    state[vk] |= 0x80;
+  };
+  auto release = [state](int vk) { state[vk] &= static_cast<BYTE>(~0x80); };
+  int vk = -1;
+  bool down = false;
+  switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: vk = static_cast<int>(msg.wParam & 0xFF); down = true; break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP: vk = static_cast<int>(msg.wParam & 0xFF); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: vk = VK_LBUTTON; down = true; break;
+    case WM_LBUTTONUP: vk = VK_LBUTTON; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: vk = VK_RBUTTON; down = true; break;
+    case WM_RBUTTONUP: vk = VK_RBUTTON; break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: vk = VK_MBUTTON; down = true; break;
+    case WM_MBUTTONUP: vk = VK_MBUTTON; break;
+    default: return;
+  }
+  // A left or right modifier also moves the plain one.
+  int plain = -1;
+  if (vk == VK_LSHIFT || vk == VK_RSHIFT) plain = VK_SHIFT;
+  if (vk == VK_LCONTROL || vk == VK_RCONTROL) plain = VK_CONTROL;
+  if (vk == VK_LMENU || vk == VK_RMENU) plain = VK_MENU;
+  for (int key : {vk, plain}) {
+    if (key < 0) continue;
+    if (down) {
+      press(key);
+    } else {
+      release(key);
+    }
+  }
+}
+
+// The character a key makes without a keyboard layout of its own.
+char DefaultCharacter(WPARAM vk, const BYTE* state) {
+  bool shift = (state[VK_SHIFT] & 0x80) != 0;
+  bool caps = (state[VK_CAPITAL] & 0x01) != 0;
+  bool control = (state[VK_CONTROL] & 0x80) != 0;
+  if (vk >= 'A' && vk <= 'Z') {
+    if (control) return static_cast<char>(vk - 'A' + 1);
+    return static_cast<char>((shift != caps) ? vk : vk - 'A' + 'a');
+  }
+  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
+  switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_RETURN: return '\r';
+    case VK_BACK: return '\b';
+    case VK_TAB: return '\t';
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+  }
+}
+
+MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{hwnd, message, wParam, lParam, GetTickCount(), {}};
+  GetCursorPos(&m.pt);
+  return m;
+}
+
+bool TakePosted(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
+  auto& sys = Sys();
+  std::lock_guard lock(sys.m_lock);
+  for (auto it = sys.m_posted.begin(); it != sys.m_posted.end(); ++it) {
+    if (Matches(filter, min, max, it->hwnd, it->message)) {
+      *out = *it;
+      if (remove) sys.m_posted.erase(it);
+      return true;
+    }
+  }
+  if (sys.m_bQuit && (filter == nullptr || filter == kThreadMessages) && InRange(WM_QUIT, min, max)) {
+    *out = {nullptr, WM_QUIT, static_cast<WPARAM>(sys.m_nQuitCode), 0, 0, {}};
+    if (remove) sys.m_bQuit = false;
+    return true;
+  }
+  return false;
+}
+
+bool TakeInput(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
+  auto& sys = Sys();
+  InputEvent event;
+  {
+    std::lock_guard lock(sys.m_lock);
+    auto it = std::find_if(sys.m_input.begin(), sys.m_input.end(), [&](const InputEvent& e) {
+      return Matches(filter, min, max, e.msg.hwnd, e.msg.message);
+    });
+    if (it == sys.m_input.end()) return false;
+    event = *it;
+    if (remove) sys.m_input.erase(it);
+  }
+  *out = event.msg;
+  if (!remove) return true;
+  ApplyKeyState(sys.m_keyState, event.msg);
+  if (event.msg.message == WM_KEYDOWN || event.msg.message == WM_SYSKEYDOWN) {
+    sys.m_hLastKeyWindow = event.msg.hwnd;
+    sys.m_lastKey = event.msg.wParam;
+    sys.m_lastKeyChar = event.character;
+  }
+  if (IsMouseMessage(event.msg.message) && event.msg.message != WM_MOUSEWHEEL && sys.m_hCapture == nullptr) {
+    SendMessage(event.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(event.msg.hwnd),
+                MAKELPARAM(HTCLIENT, static_cast<WORD>(event.msg.message)));
+  }
+  return true;
+}
+
+bool TakePaint(LPMSG out, HWND filter, UINT min, UINT max) {
+  if (!InRange(WM_PAINT, min, max)) return false;
+  for (auto& w : Sys().All()) {
+    if (!w->hasUpdate || !WindowMatches(filter, w->hwnd)) continue;
+    RECT update;
+    // GetUpdateRect stays false for a window that cannot be painted now.
+    if (!GetUpdateRect(w->hwnd, &update, FALSE) || !IsWindowVisible(w->hwnd) || IsIconic(w->hwnd)) continue;
+    *out = Make(w->hwnd, WM_PAINT, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+bool TakeTimer(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
+  if (!InRange(WM_TIMER, min, max)) return false;
+  auto& timers = Sys().m_timers;
+  DWORD now = GetTickCount();
+  TimerData* best = nullptr;
+  for (TimerData& t : timers) {
+    if (Ahead(now, t.due) < 0 || !WindowMatches(filter, t.hwnd)) continue;
+    if (best == nullptr || Ahead(t.due, best->due) < 0) best = &t;
+  }
+  if (best == nullptr) return false;
+  *out = Make(best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc));
+  if (remove) {
+    // Ticks missed while waiting are merged into this one; the next keeps to the period.
+    DWORD late = now - best->due;
+    best->due += (late / best->period + 1) * best->period;
+  }
+  return true;
+}
+
+std::optional<DWORD> NextTimerDue(HWND filter, UINT min, UINT max) {
+  if (!InRange(WM_TIMER, min, max)) return std::nullopt;
+  std::optional<DWORD> next;
+  for (const TimerData& t : Sys().m_timers) {
+    if (!WindowMatches(filter, t.hwnd)) continue;
+    if (!next || Ahead(t.due, *next) < 0) next = t.due;
+  }
+  return next;
+}
+
+bool QueueWait(HWND filter, UINT min, UINT max) {
+  return platform::CurrentBackend().WaitForEvents(NextTimerDue(filter, min, max));
+}
+
+struct ModalFrame {
+  HWND hwnd;
+  bool ended = false;
+  int result = 0;
+};
+
+std::vector<ModalFrame*>& ModalFrames() {
+  static std::vector<ModalFrame*> frames;
+  return frames;
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  auto& sys = Sys();
+  if (hWnd != nullptr && !IsWindow(hWnd)) return FALSE;
+  MSG m{hWnd, Msg, wParam, lParam, GetTickCount(), {}};
+  {
+    std::lock_guard lock(sys.m_lock);
+    m.pt = sys.m_ptCursor;
+    sys.m_posted.push_back(m);
+  }
+  platform::CurrentBackend().Wake();
+  return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  return PostMessage(nullptr, Msg, wParam, lParam);
+}
+
+void PostQuitMessage(int nExitCode) {
+  auto& sys = Sys();
+  {
+    std::lock_guard lock(sys.m_lock);
+    sys.m_bQuit = true;
+    sys.m_nQuitCode = nExitCode;
+  }
+  platform::CurrentBackend().Wake();
+}
+
+BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+  if (lpMsg == nullptr) return FALSE;
+  platform::CurrentBackend().PollEvents();
+  bool remove = (wRemoveMsg & PM_REMOVE) != 0;
+  if (TakePosted(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+  if (TakeInput(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+  if (TakePaint(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax)) return TRUE;
+  if (TakeTimer(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+  return FALSE;
+}
+
+BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+  if (lpMsg == nullptr) return -1;
+  for (;;) {
+    if (PeekMessage(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, PM_REMOVE)) return lpMsg->message != WM_QUIT;
+    if (!QueueWait(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+      // Nothing can ever arrive: end the loop rather than hang.
+      *lpMsg = Make(nullptr, WM_QUIT, 0, 0);
+      return FALSE;
+    }
+  }
+}
+
+BOOL WaitMessage() {
+  MSG msg;
+  for (;;) {
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+    if (!QueueWait(nullptr, 0, 0)) return FALSE;
+  }
+}
+
+LRESULT DispatchMessage(const MSG* lpMsg) {
+  if (lpMsg == nullptr) return 0;
+  if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
+    // Only the callback of a live timer is called: lParam is never trusted as code.
+    auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
+    for (const TimerData& t : Sys().m_timers) {
+      if (t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc) {
+        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
+        return 0;
+      }
+    }
+    return 0;
+  }
+  if (lpMsg->hwnd == nullptr) return 0;
+  return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
+}
+
+BOOL TranslateMessage(const MSG* lpMsg) {
+  if (lpMsg == nullptr) return FALSE;
+  if (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN) return FALSE;
+  auto& sys = Sys();
+  char c = 0;
+  if (sys.m_hLastKeyWindow == lpMsg->hwnd && sys.m_lastKey == lpMsg->wParam) c = sys.m_lastKeyChar;
+  sys.m_hLastKeyWindow = nullptr;
+  if (c == 0) c = DefaultCharacter(lpMsg->wParam, sys.m_keyState);
+  if (c == 0) return FALSE;
+  UINT charMessage = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  PostMessage(lpMsg->hwnd, charMessage, static_cast<BYTE>(c), lpMsg->lParam);
+  return TRUE;
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc) {
+  auto& sys = Sys();
+  if (hWnd != nullptr && !IsWindow(hWnd)) return 0;
+  DWORD period = std::clamp<DWORD>(uElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+  auto& timers = sys.m_timers;
+  UINT_PTR id = nIDEvent;
+  if (hWnd == nullptr) {
+    bool exists = id != 0 && std::any_of(timers.begin(), timers.end(),
+                                         [id](const TimerData& t) { return t.hwnd == nullptr && t.id == id; });
+    if (!exists) {
+      do {
+        id = sys.m_nextThreadTimer++;
+      } while (id == 0 || std::any_of(timers.begin(), timers.end(),
+                                      [id](const TimerData& t) { return t.hwnd == nullptr && t.id == id; }));
+    }
+  }
+  // Setting it again starts it over: the tick it had pending is gone.
+  std::erase_if(timers, [hWnd, id](const TimerData& t) { return t.hwnd == hWnd && t.id == id; });
+  timers.push_back({hWnd, id, period, GetTickCount() + period, lpTimerFunc});
+  platform::CurrentBackend().Wake();
+  if (hWnd != nullptr && id == 0) return 1;  // Windows reports success as nonzero
+  return id;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent) {
+  auto n = std::erase_if(Sys().m_timers, [hWnd, uIDEvent](const TimerData& t) {
+    return t.hwnd == hWnd && t.id == uIDEvent;
+  });
+  return n > 0 ? TRUE : FALSE;
+}
+
+DWORD GetTickCount() { return platform::CurrentBackend().Now(); }
+
+DWORD timeGetTime() { return platform::CurrentBackend().Now(); }
+
+void Sleep(DWORD dwMilliseconds) { platform::CurrentBackend().Sleep(dwMilliseconds); }
+
+UINT RegisterWindowMessage(LPCSTR lpString) {
+  static std::map<std::string, UINT> registered;
+  static UINT next = 0xC000;
+  if (lpString == nullptr || *lpString == '\0') return 0;
+  auto it = registered.find(lpString);
+  if (it != registered.end()) return it->second;
+  if (next > 0xFFFF) return 0;
+  registered.emplace(lpString, next);
+  return next++;
+}
+
+SHORT GetKeyState(int nVirtKey) {
+  BYTE b = Sys().m_keyState[nVirtKey & 0xFF];
+  return static_cast<SHORT>(((b & 0x80) ? 0x8000 : 0) | (b & 0x01));
+}
+
+SHORT GetAsyncKeyState(int vKey) {
+  BYTE b = Sys().m_asyncKeyState[vKey & 0xFF];
+  return static_cast<SHORT>((b & 0x80) ? 0x8000 : 0);
+}
+
+namespace platform {
+
+void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, char character) {
+  auto& sys = Sys();
+  HWND target = hWnd;
+  if (IsMouseMessage(message)) {
+    if (!IsWindow(hWnd)) return;
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hWnd, &pt);
+    sys.m_ptCursor = pt;
+    if (message == WM_MOUSEWHEEL) {
+      // The wheel goes to the focus window, with the point on the screen.
+      if (sys.m_hFocus != nullptr) target = sys.m_hFocus;
+      lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+    } else {
+      if (sys.m_hCapture != nullptr) target = sys.m_hCapture;
+      if (target != hWnd) {
+        ScreenToClient(target, &pt);
+        lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+      }
+      if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK) {
+        auto w = sys.Find(target);
+        if (w && !(w->classStyle & CS_DBLCLKS)) message -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+      }
+    }
+  } else if (IsKeyMessage(message)) {
+    if (sys.m_hFocus != nullptr) {
+      target = sys.m_hFocus;
+    } else if (!IsWindow(target)) {
+      target = sys.m_hActive;
+    }
+    if (target == nullptr) return;
+  } else if (hWnd != nullptr && !IsWindow(hWnd)) {
+    return;
+  }
+  MSG m = Make(target, message, wParam, lParam);
+  ApplyKeyState(sys.m_asyncKeyState, m);
+  {
+    std::lock_guard lock(sys.m_lock);
+    auto& input = sys.m_input;
+    if (message == WM_MOUSEMOVE && !input.empty() && input.back().msg.message == WM_MOUSEMOVE &&
+        input.back().msg.hwnd == target) {
+      input.back().msg = m;
+    } else {
+      input.push_back({m, character});
+    }
+  }
+  CurrentBackend().Wake();
+}
+
+PumpResult PumpPending(const PreTranslate& preTranslate, const std::function<bool()>& stop) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // Posted again, so that every loop outside this one ends too.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      return PumpResult::Quit;
+    }
+    if (!(preTranslate && preTranslate(msg))) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (stop && stop()) return PumpResult::Stopped;
+  }
+  return PumpResult::Empty;
+}
+
+int RunModalLoop(HWND hWnd, const PreTranslate& preTranslate) {
+  if (!IsWindow(hWnd)) return -1;
+  ModalFrame frame{hWnd};
+  auto& frames = ModalFrames();
+  frames.push_back(&frame);
+  MSG msg;
+  while (!frame.ended) {
+    if (!IsWindow(hWnd)) {
+      frame.result = -1;
+      break;
+    }
+    if (!GetMessage(&msg, nullptr, 0, 0)) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      frame.result = -1;
+      break;
+    }
+    if (preTranslate && preTranslate(msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  std::erase(frames, &frame);
+  return frame.result;
+}
+
+BOOL EndModalLoop(HWND hWnd, int nResult) {
+  auto& frames = ModalFrames();
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+    if ((*it)->hwnd == hWnd && !(*it)->ended) {
+      (*it)->ended = true;
+      (*it)->result = nResult;
+      CurrentBackend().Wake();
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+int ModalLoopDepth() { return static_cast<int>(ModalFrames().size()); }
+
+}  // namespace platform
