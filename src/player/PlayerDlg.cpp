@@ -66,7 +66,8 @@ struct EnvelopeFailure {};
 }  // namespace
 
 CPlayerDlg::CPlayerDlg()
-    : m_bDragByBackground(TRUE),
+    : CDialog(IDD),
+      m_bDragByBackground(TRUE),
       m_nBackdropPictureMode(0),
       m_bBackdrop(FALSE),
       m_crBackdrop(0),
@@ -96,6 +97,10 @@ CPlayerDlg::CPlayerDlg()
       m_nKeptSetting(0),
       m_bStarting(0),
       m_bQuietOpen(0),
+      m_bOneInstance(0),
+      m_szMutexName(),
+      m_bNewWindow(0),
+      m_bScriptRunning(FALSE),
       m_bLoadFailed(FALSE) {}
 
 CPlayerDlg::~CPlayerDlg() = default;
@@ -103,6 +108,19 @@ CPlayerDlg::~CPlayerDlg() = default;
 void CPlayerDlg::OnOK() {}
 
 void CPlayerDlg::OnCancel() {}
+
+BOOL CPlayerDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  theApp.m_pPlayerDlg = this;
+  PublishCommandLine();
+  return TRUE;
+}
+
+LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (HandleHandOffMessage(message, wParam, lParam, &result)) return result;
+  return CDialog::WindowProc(message, wParam, lParam);
+}
 
 void CPlayerDlg::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;

@@ -1,23 +1,35 @@
 // The player window. This part holds the document settings that the document
 // header sets and reads documents: from disk, or from the memory image that a
-// stand-alone presentation carries.
+// stand-alone presentation carries; and the start-up state: the command line, the
+// stand-alone trailer and the hand-off from later starts.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "document/PageManager.h"
+#include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
+#include "player/ParamList.h"
+#include "script/Evaluator.h"
 
 class CArchive;
+
+// Private message of the player window: wParam is an atom to delete; the result is 0.
+inline constexpr UINT WM_DELETE_ATOM = 0x8C9;
+// The timer of the deferred document switch.
+inline constexpr UINT_PTR IDT_SWITCH_DOCUMENT = 999;
 
 // Ends the wait a script is in; set by page changes, document loads and stop requests.
 extern BOOL g_bInterruptWait;
 
-class CPlayerDlg {
+class CPlayerDlg : public CDialog {
  public:
+  // The dialog template of the player window.
+  static constexpr UINT IDD = 20012;
+
   CPlayerDlg();
-  virtual ~CPlayerDlg();
+  ~CPlayerDlg() override;
   CPlayerDlg(const CPlayerDlg&) = delete;
   CPlayerDlg& operator=(const CPlayerDlg&) = delete;
 
@@ -32,8 +44,25 @@ class CPlayerDlg {
 
   // Closing the presentation: the Exit command and a version-0 document (OnOK),
   // Escape and a failed document outside start-up (OnCancel).
-  virtual void OnOK();
-  virtual void OnCancel();
+  void OnOK() override;
+  void OnCancel() override;
+  BOOL OnInitDialog() override;
+
+  // Reads the trailer of the player's own executable, takes the presentation's named
+  // mutex and, unless this start is to hand over to a running player, reads the
+  // document named by docPath or, when it is missing or no document, the embedded one.
+  // TRUE when a document was read.
+  BOOL OpenStandalone(const std::string& docPath);
+  // The parameters as the script variables "CmdLineParam$[0]" (the count) and
+  // "CmdLineParam$[1]" on, then the main script of the object CBK_CMDLINE.
+  void PublishCommandLine();
+  // The window's handling of the hand-off: the activation message (lParam the atom of
+  // the handed-over command line) and WM_DELETE_ATOM. TRUE when the message was one of
+  // them, with its result.
+  BOOL HandleHandOffMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // After the document switch that a hand-off asked for: the handed-over parameters
+  // are published again, now on the new document, and the atom is deleted.
+  void ContinueHandOff();
 
   // The document root.
   CPageManager m_pageManager;
@@ -81,10 +110,34 @@ class CPlayerDlg {
   // while m_bQuietOpen is set; a failed document closes nothing while m_bStarting is.
   BYTE m_bStarting;
   BYTE m_bQuietOpen;
+
+  // From the stand-alone trailer: one instance only, and the mutex name (at most 38
+  // characters).
+  BYTE m_bOneInstance;
+  char m_szMutexName[39];
+  // From the command line: the document named first, and what a self-launch
+  // argument asked for (run beside a running player; the page to start on).
+  std::string m_strDocPath;
+  BYTE m_bNewWindow;
+  std::string m_strStartPage;
+  CParamList m_params;
+  // The document (and page) the switch timer is to open.
+  std::string m_strPendingDoc;
+  std::string m_strPendingPage;
+  // Set while a script runs; the document switch waits for it to clear.
+  BOOL m_bScriptRunning;
+
+  // The expression evaluator and the variables of the scripts.
+  CEvaluator m_evaluator;
   // Set when the last document read had no valid header or was damaged.
   BOOL m_bLoadFailed;
 
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
  private:
+  // The activation message of a hand-off, on the running player.
+  void OnHandOff(ATOM atom);
   // Reads one document from the archive; `inEnvelope` when it is the inner
   // document of an envelope, which may not hold another envelope. `fileName` is
   // the name the messages show.

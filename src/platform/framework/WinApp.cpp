@@ -1,5 +1,6 @@
 #include "platform/framework/WinApp.h"
 
+#include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -61,6 +62,7 @@ CWnd* AfxGetMainWnd() {
 namespace platform {
 
 int RunApplication(CWinApp& app) {
+  app.m_lpCmdLine = CommandLineArguments().c_str();
   if (!app.InitInstance()) {
     if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
     return app.ExitInstance();
