@@ -97,6 +97,10 @@ CPlayerDlg::CPlayerDlg()
       m_nKeptSetting(0),
       m_bStarting(0),
       m_bQuietOpen(0),
+      m_bOneInstance(0),
+      m_szMutexName(),
+      m_bNewWindow(0),
+      m_bScriptRunning(FALSE),
       m_bLoadFailed(FALSE) {
   ConstructWindow();
 }

@@ -1,8 +1,9 @@
 // The player window: the presentation's dialog. It holds the document settings that
 // the document header sets and reads documents (from disk, or from the memory image
-// that a stand-alone presentation carries); it opens its window in the style, size,
-// place, shape and display mode the document asks for, renders the presentation and
-// closes it.
+// that a stand-alone presentation carries), and the start-up state: the command line,
+// the stand-alone trailer and the hand-off from later starts. It opens its window in
+// the style, size, place, shape and display mode the document asks for, renders the
+// presentation and closes it.
 #pragma once
 
 #include <memory>
@@ -11,14 +12,19 @@
 #include "document/PageManager.h"
 #include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
+#include "player/ParamList.h"
 #include "player/WindowPosRecord.h"
+#include "script/Evaluator.h"
 
 class CArchive;
 
-// The private message that applies a start position kept in m_pDeferredPos.
+// Private messages of the player window: WM_DELETE_ATOM (wParam an atom to delete;
+// the result is 0) and the one that applies a start position kept in m_pDeferredPos.
+inline constexpr UINT WM_DELETE_ATOM = 0x8C9;
 inline constexpr UINT WM_APPLY_WINDOW_POS = 0x914;
-// The clock timer of the player window.
+// Timers of the player window: the clock, the deferred document switch.
 inline constexpr UINT_PTR IDT_CLOCK = 600;
+inline constexpr UINT_PTR IDT_SWITCH_DOCUMENT = 999;
 
 // Cursor handles by number: 1 to 11 and 17 the program's cursors, 12 to 16 the
 // document's custom cursors; 0 holds none.
@@ -30,7 +36,8 @@ extern BOOL g_bInterruptWait;
 
 class CPlayerDlg : public CDialog {
  public:
-  enum { IDD = 20012 };
+  // The dialog template of the player window.
+  static constexpr UINT IDD = 20012;
 
   CPlayerDlg();
   ~CPlayerDlg() override;
@@ -54,8 +61,8 @@ class CPlayerDlg : public CDialog {
   void OnCancel() override;
 
   // Sets the window up for the document: display mode, style, size, z-order,
-  // position, title, shape, start page, process priority, task-switch lock, desktop
-  // mode and the clock timer.
+  // position, title, shape, start page, process priority, task-switch lock, the
+  // command line for the scripts, desktop mode and the clock timer.
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
   // Paints the presentation into the target's clip box, through one off-screen
@@ -63,6 +70,22 @@ class CPlayerDlg : public CDialog {
   void RenderPresentation(HDC hdcTarget);
   // Shapes the window after the page manager's mask or polygon.
   void ApplyWindowShape();
+
+  // Reads the trailer of the player's own executable, takes the presentation's named
+  // mutex and, unless this start is to hand over to a running player, reads the
+  // document named by docPath or, when it is missing or no document, the embedded one.
+  // TRUE when a document was read.
+  BOOL OpenStandalone(const std::string& docPath);
+  // The parameters as the script variables "CmdLineParam$[0]" (the count) and
+  // "CmdLineParam$[1]" on, then the main script of the object CBK_CMDLINE.
+  void PublishCommandLine();
+  // The window's handling of the hand-off: the activation message (lParam the atom of
+  // the handed-over command line) and WM_DELETE_ATOM. TRUE when the message was one of
+  // them, with its result.
+  BOOL HandleHandOffMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // After the document switch that a hand-off asked for: the handed-over parameters
+  // are published again, now on the new document, and the atom is deleted.
+  void ContinueHandOff();
 
   // The document root.
   CPageManager m_pageManager;
@@ -110,11 +133,27 @@ class CPlayerDlg : public CDialog {
   // while m_bQuietOpen is set; a failed document closes nothing while m_bStarting is.
   BYTE m_bStarting;
   BYTE m_bQuietOpen;
+
+  // From the stand-alone trailer: one instance only, and the mutex name (at most 38
+  // characters).
+  BYTE m_bOneInstance;
+  char m_szMutexName[39];
+  // From the command line: the document named first, and what a self-launch
+  // argument asked for (run beside a running player; the page to start on).
+  std::string m_strDocPath;
+  BYTE m_bNewWindow;
+  std::string m_strStartPage;
+  CParamList m_params;
+  // The document (and page) the switch timer is to open.
+  std::string m_strPendingDoc;
+  std::string m_strPendingPage;
+  // Set while a script runs; the document switch waits for it to clear.
+  BOOL m_bScriptRunning;
+
+  // The expression evaluator and the variables of the scripts.
+  CEvaluator m_evaluator;
   // Set when the last document read had no valid header or was damaged.
   BOOL m_bLoadFailed;
-
-  // The start page asked for on the command line (empty: the document's first).
-  std::string m_strStartPage;
 
   // Window state: the screen size measured at start (the mode's size after a
   // display-mode switch), whether the display mode was switched, the icon.
@@ -150,7 +189,8 @@ class CPlayerDlg : public CDialog {
   HRGN MakeShapeRegion();
   // The steps of OnOK before the dialog ends.
   void CloseSteps();
-
+  // The activation message of a hand-off, on the running player.
+  void OnHandOff(ATOM atom);
   // Reads one document from the archive; `inEnvelope` when it is the inner
   // document of an envelope, which may not hold another envelope. `fileName` is
   // the name the messages show.

@@ -7,10 +7,12 @@
 #include "document/PageObject.h"
 #include "platform/framework/Profile.h"
 #include "platform/win32/Backend.h"
+#include "platform/win32/Cursor.h"
 #include "platform/win32/Display.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/Menu.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Process.h"
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerApp.h"
@@ -172,6 +174,8 @@ BOOL CPlayerDlg::OnInitDialog() {
     SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
   }
 
+  PublishCommandLine();
+
   if (m_bDesktopMode) {
     m_nZOrderMode = 0;
     // The desktop's own layer takes the window in; without one it stays a normal
@@ -313,6 +317,8 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     m_pDeferredPos.reset();
     return 0;
   }
+  LRESULT result = 0;
+  if (HandleHandOffMessage(message, wParam, lParam, &result)) return result;
   return CDialog::WindowProc(message, wParam, lParam);
 }
 

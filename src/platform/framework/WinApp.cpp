@@ -1,6 +1,7 @@
 #include "platform/framework/WinApp.h"
 
 #include "platform/framework/Profile.h"
+#include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -66,6 +67,7 @@ CWnd* AfxGetMainWnd() {
 namespace platform {
 
 int RunApplication(CWinApp& app) {
+  app.m_lpCmdLine = CommandLineArguments().c_str();
   if (!app.InitInstance()) {
     if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
     return app.ExitInstance();
