@@ -30,16 +30,23 @@ uint32_t Field(uint32_t v, uint32_t mask) {
   if (!bits) return 0;
   const uint64_t f = (v & mask) >> shift;
   if (bits >= 8) return static_cast<uint32_t>(f >> (bits - 8));
-  // Scaled to 0..255, rounded to nearest.
-  const uint64_t max = (uint64_t(1) << bits) - 1;
-  return static_cast<uint32_t>((f * 255 + max / 2) / max);
+  // Widened to 8 bits by repeating its top bits (5 bits: v << 3 | v >> 2).
+  uint64_t out = 0;
+  int filled = 0;
+  while (filled < 8) {
+    out = (out << bits) | f;
+    filled += bits;
+  }
+  return static_cast<uint32_t>(out >> (filled - 8));
 }
 
 }  // namespace
 
 bool ReadDibLayout(const BITMAPINFO* info, UINT usage, const DeviceContext* dc, DibLayout& out) {
   if (!info) return false;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
+  // Packed DIBs inside files need not be aligned: take a copy of the header.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, info, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1) return false;
   if (h.biWidth <= 0 || h.biWidth > kMaxDibSide || h.biHeight == 0 || h.biHeight < -kMaxDibSide ||
       h.biHeight > kMaxDibSide)
