@@ -3,6 +3,7 @@
 #include "document/DocumentHost.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
+#include "platform/win32/PathView.h"
 
 void CEmbeddedFile::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;
@@ -52,7 +53,6 @@ const char* CEmbeddedFile::SoundPrefix(int kind) {
 }
 
 bool CEmbeddedFile::IsPlainFileName(const std::string& name) {
-  if (name.empty()) return false;
-  if (name.find_first_of(std::string("\\/:\0", 4)) != std::string::npos) return false;
-  return name.find_first_not_of('.') != std::string::npos;
+  // A NUL would cut the name short where it meets the file system.
+  return platform::IsPlainFileName(name) && name.find('\0') == std::string::npos;
 }

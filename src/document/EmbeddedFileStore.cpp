@@ -1,17 +1,15 @@
 #include "document/EmbeddedFileStore.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
 
 #include "document/DocumentHost.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
-#include "platform/win32/CodePage.h"
+#include "platform/win32/PathView.h"
 
 namespace {
 
@@ -23,25 +21,16 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Opens the folder only when it is a real directory (no symbolic link) that
-// belongs to this user and that nobody else may enter.
-int OpenPrivateFolder(const std::string& folder) {
-  if (folder.empty()) return -1;
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
+// Files are written only into a real folder (no symbolic link) that belongs to
+// this user and that nobody else may enter.
+bool IsPrivateFolder(const std::string& folder) {
   struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return !folder.empty() && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
 }
 
 void DeleteInFolder(const std::string& folder, const std::string& name) {
-  const int dir = OpenPrivateFolder(folder);
-  if (dir < 0) return;
-  unlinkat(dir, platform::Cp1252ToUtf8(name).c_str(), 0);  // a link is removed, never followed
-  close(dir);
+  if (IsPrivateFolder(folder)) platform::DeleteFileInside(folder, name);  // a link is removed, never followed
 }
 
 }  // namespace
@@ -70,33 +59,16 @@ void CEmbeddedFileStore::Serialize(CArchive& ar) {
 void CEmbeddedFileStore::WriteToTempFolder(const CEmbeddedFile& item) {
   IDocumentHost* host = GetDocumentHost();
   const std::string folder = host ? host->GetPlayerTempFolder() : std::string();
-  const int dir = OpenPrivateFolder(folder);
-  if (dir < 0) return;
-  const std::string name = platform::Cp1252ToUtf8(item.m_strName);
-  // O_NOFOLLOW: a symbolic link planted under the name is not written through;
-  // O_NONBLOCK: a pipe under the name cannot hold the load up.
-  const int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  close(dir);
-  if (fd < 0) return;  // a file that cannot be opened is skipped without a word
-  struct stat st{};
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
+  if (!IsPrivateFolder(folder)) return;
+  // A link or anything but a regular file under the name is refused, not written through.
+  const platform::CreateInsideResult result =
+      platform::CreateFileInside(folder, item.m_strName, item.m_pData.data(), item.m_pData.size());
+  if (result == platform::CreateInsideResult::Written || result == platform::CreateInsideResult::WriteFailed)
     m_written.emplace_back(folder, item.m_strName);
-    const BYTE* p = item.m_pData.data();
-    size_t left = static_cast<size_t>(item.m_nSize);
-    while (ok && left > 0) {
-      const ssize_t w = write(fd, p, left);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        ok = false;
-        break;
-      }
-      p += w;
-      left -= static_cast<size_t>(w);
-    }
-    if (!ok) docread::Report("The temporary space is full.\nCannot write file:\n" + folder + "/" + name);
-  }
-  close(fd);
+  if (result == platform::CreateInsideResult::WriteFailed)
+    docread::Report("The temporary space is full.\nCannot write file:\n" + platform::UnixToWindows(folder) + "\\" +
+                    item.m_strName);
+  // A file that cannot be opened is skipped without a word.
 }
 
 CEmbeddedFile* CEmbeddedFileStore::FindByName(const std::string& name) const {

@@ -16,6 +16,12 @@ int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight) {
   return static_cast<int64_t>(pixels * 3);
 }
 
+int64_t BlockBytes(int64_t a, int64_t b) {
+  if (a < 0 || b < 0) return -1;
+  if (a != 0 && b > int64_t(platform::kMaxGlobalBlock) / a) return -1;
+  return a * b;
+}
+
 HGLOBAL AllocLockedPicture(int64_t nBytes, BYTE** ppPixels) {
   *ppPixels = nullptr;
   if (nBytes < 0 || static_cast<uint64_t>(nBytes) > platform::kMaxGlobalBlock) return nullptr;
@@ -29,3 +35,5 @@ HGLOBAL AllocLockedPicture(int64_t nBytes, BYTE** ppPixels) {
   *ppPixels = p;
   return h;
 }
+
+std::FILE* OpenImageFile(const char* pszPath) { return std::fopen(pszPath, "rb"); }

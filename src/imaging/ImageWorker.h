@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "imaging/ImageLib.h"
 #include "imaging/ImageThreadStateHolder.h"
@@ -54,9 +55,23 @@ class ImageWorker {
   static bool ReportProgress(int nDone, int nTotal);
 };
 
+// Stores the worker's code as the calling thread's last error and passes the result on.
+template <typename R>
+R RecordResult(const ImageWorker& worker, R result) {
+  GetImageThreadState()->m_nLastError = worker.m_nError;
+  return result;
+}
+
 // The byte size of a picture of width x height, or -1 when either is negative or the
 // block would be larger than global memory hands out.
 int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight);
+
+// Opens a picture file for binary reading, or returns null. Paths are handed to the
+// file system as given.
+std::FILE* OpenImageFile(const char* pszPath);
+
+// a x b bytes, or -1 when either is negative or the product is larger than a block.
+int64_t BlockBytes(int64_t a, int64_t b);
 
 // Allocates a movable, zero-filled block of nBytes (refusing -1) and locks it. Returns
 // the handle and the address, or null with nothing left allocated.

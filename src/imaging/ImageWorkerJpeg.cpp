@@ -53,9 +53,14 @@ HGLOBAL decodeJpeg(ImageWorker& worker, std::FILE* pFile, const BYTE* pData, UIN
   *pWidth = static_cast<int>(width);
   *pHeight = static_cast<int>(height);
 
+  // Three components are decoded straight into their picture row; other counts go
+  // through one row buffer from libjpeg's image pool.
   const int components = cinfo.output_components;
-  JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              width * static_cast<JDIMENSION>(components), 1);
+  JSAMPARRAY row = nullptr;
+  if (components != 3)
+    row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                     width * static_cast<JDIMENSION>(components), 1);
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
   while (cinfo.output_scanline < height) {
     if (!ImageWorker::ReportProgress(static_cast<int>(cinfo.output_scanline), static_cast<int>(height))) {
       worker.m_nError = IMAGE_ERR_CANCELLED;
@@ -64,12 +69,13 @@ HGLOBAL decodeJpeg(ImageWorker& worker, std::FILE* pFile, const BYTE* pData, UIN
       GlobalFree(hPicture);
       return nullptr;
     }
+    if (components == 3) {
+      JSAMPROW target = pixels + cinfo.output_scanline * rowBytes;
+      jpeg_read_scanlines(&cinfo, &target, 1);
+      continue;
+    }
     jpeg_read_scanlines(&cinfo, row, 1);
-    const JDIMENSION done = cinfo.output_scanline - 1;
-    if (components == 3)
-      JpegCopyRgbRow(row[0], width, pixels, done);
-    else if (components == 1)
-      JpegGrayRowToRgb(row[0], width, pixels, done);
+    if (components == 1) JpegGrayRowToRgb(row[0], width, pixels, cinfo.output_scanline - 1);
     // Four components (CMYK, YCCK) are not converted: those rows stay black.
   }
 
@@ -97,7 +103,7 @@ HGLOBAL ImageWorker::DecodeJpegFile(const char* pszPath, int* pWidth, int* pHeig
   SetJpegMessageBox(GetImageThreadState()->m_bMessageBox);
   *pWidth = 0;
   *pHeight = 0;
-  std::FILE* file = std::fopen(pszPath, "rb");
+  std::FILE* file = OpenImageFile(pszPath);
   if (!file) {
     m_nError = IMAGE_ERR_OPEN;
     return nullptr;

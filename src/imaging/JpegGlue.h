@@ -36,5 +36,5 @@ void JpegMemoryNoOp(j_decompress_ptr cinfo);
 void CollectJpegComments(j_decompress_ptr cinfo, ImageThreadState* pState);
 void CopyJpegDensity(j_decompress_ptr cinfo, ImageThreadState* pState);
 
-void JpegCopyRgbRow(const JSAMPLE* pRow, JDIMENSION nWidth, BYTE* pPicture, JDIMENSION nRow);
+// Writes each grey value g of one decoded row as g, g, g into row nRow of the picture.
 void JpegGrayRowToRgb(const JSAMPLE* pRow, JDIMENSION nWidth, BYTE* pPicture, JDIMENSION nRow);

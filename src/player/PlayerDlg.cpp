@@ -28,7 +28,7 @@ constexpr const char* kPictureTooLarge = "ERROR 0: This file cannot be loaded!";
 constexpr const char* kCannotFind = "Cannot find the file\n";
 constexpr const char* kOutOfMemory = "Out of memory.";
 
-// The envelope flag and the fields after the signature appear with these versions.
+// Documents from this version on carry the envelope flag.
 constexpr int kEnvelopeVersion = 13;
 
 // Largest inner document an envelope may carry: the largest block of memory.

@@ -9,14 +9,17 @@
 #include "document/PageObject.h"
 #include "document/DocTestUtil.h"
 #include "imaging/ImageTestUtil.h"
+#include "platform/framework/Profile.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
 #include "support/DocWriter.h"
+#include "support/TempDir.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
 using doctest::ReadBack;
 using doctest::ReadRaw;
+using testsupport::TempDir;
 using platform::headless::ExpectMessageBox;
 
 namespace {
@@ -184,6 +187,65 @@ TEST(ObjectRecord, FaceNameOfThirtyTwoCharactersKeepsTheDefault) {
     ReadBack(w, o);
     EXPECT_STREQ(o.m_logFont.lfFaceName, len == 31 ? spec.faceName.c_str() : "Arial") << len;
   }
+}
+
+// The profile of the process, pointed at a folder of the test's own for its duration.
+class ProfileFont : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto& p = platform::AppProfile();
+    p.SetRegistryKey("Velmorandix");
+    p.SetApplicationName("ZVR Player");
+    p.SetConfigFolder(m_dir.path());
+  }
+  void TearDown() override {
+    platform::AppProfile().SetApplicationName("");
+    platform::AppProfile().SetConfigFolder("");
+  }
+  TempDir m_dir;
+};
+
+TEST_F(ProfileFont, NewObjectsTakeTheDefaultFontFromTheProfile) {
+  LOGFONT lf;
+  CPageObject::LoadDefaultFont(lf);
+  EXPECT_EQ(lf.lfHeight, 20);
+  EXPECT_EQ(lf.lfWeight, 400);
+  EXPECT_EQ(lf.lfPitchAndFamily, 32);
+  EXPECT_STREQ(lf.lfFaceName, "Arial");
+
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Height", -16));
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Width", 7));
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Escape", 450));
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Orient", 900));
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Weight", 700));
+  ASSERT_TRUE(platform::WriteProfileInt("Font", "Italic", 1));
+  ASSERT_TRUE(platform::WriteProfileString("Font", "Name", "Liberation Serif"));
+  CPageObject o;
+  EXPECT_EQ(o.m_logFont.lfHeight, -16);
+  EXPECT_EQ(o.m_logFont.lfWidth, 7);
+  EXPECT_EQ(o.m_logFont.lfEscapement, 450);
+  EXPECT_EQ(o.m_logFont.lfOrientation, 900);
+  EXPECT_EQ(o.m_logFont.lfWeight, 700);
+  EXPECT_EQ(o.m_logFont.lfItalic, 1);
+  EXPECT_EQ(o.m_logFont.lfUnderline, 0);
+  EXPECT_STREQ(o.m_logFont.lfFaceName, "Liberation Serif");
+
+  // A record's face name that does not fit leaves the profile's in force.
+  TestDocumentHost host;
+  ObjectSpec spec;
+  spec.faceName = std::string(32, 'F');
+  ArchiveWriter w;
+  WriteObject(w, spec, 27);
+  CPageObject read;
+  ReadBack(w, read);
+  EXPECT_STREQ(read.m_logFont.lfFaceName, "Liberation Serif");
+}
+
+TEST_F(ProfileFont, LongProfileFaceNameIsCutToThirtyOneCharacters) {
+  const std::string face(40, 'N');
+  ASSERT_TRUE(platform::WriteProfileString("Font", "Name", face));
+  CPageObject o;
+  EXPECT_EQ(std::string(o.m_logFont.lfFaceName), face.substr(0, 31));
 }
 
 TEST(ObjectRecord, MetafileRecord) {
@@ -473,6 +535,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"RawOverLimit", Sized(PixelEncoding::Raw, 5000, 5001), "ERROR 0: This file cannot be loaded!"},
         // 65536 x 65536 x 3 wraps to 0 in 32 bits.
         RefusalCase{"RawProductWraps", Sized(PixelEncoding::Raw, 65536, 65536), "ERROR 0: This file cannot be loaded!"},
+        RefusalCase{"RawProductBeyond64Bits", Sized(PixelEncoding::Raw, 0x7FFFFFFF, 0x7FFFFFFF),
+                    "ERROR 0: This file cannot be loaded!"},
         RefusalCase{"RawNegativeWidth", Sized(PixelEncoding::Raw, -2, 3), "ERROR 0: This file cannot be loaded!"},
         RefusalCase{"EncodedRawWraps", Sized(PixelEncoding::EncodedRaw, 65536, 65536),
                     "ERROR 0: This file cannot be loaded!"},

@@ -367,6 +367,29 @@ TEST(DocumentHeader, HugeIgnoredListIsATruncation) {
   EXPECT_TRUE(dlg.m_bLoadFailed);
 }
 
+// A record reader that refuses a block it cannot step over has shown its own
+// message; the load then fails without a second one.
+TEST(DocumentHeader, RefusedPageRecordFailsTheLoadWithItsOwnMessage) {
+  testsupport::PageManagerSpec pages;
+  testsupport::PageSpec page;
+  testsupport::PictureSpec background;
+  background.encoding = testsupport::PixelEncoding::Jpeg;
+  background.width = background.height = 4;
+  background.jpeg = Bytes(16, 0);
+  background.declaredLength = 75000001;
+  page.background = background;
+  pages.pages.push_back(page);
+  for (BYTE starting : {0, 1}) {
+    hl::ExpectMessageBox(IDOK, "This file is corrupted");
+    RecordingDlg dlg;
+    dlg.m_bStarting = starting;
+    LoadImage(dlg, testsupport::WriteDocument(DocHeader(), pages));
+    EXPECT_TRUE(dlg.m_bLoadFailed);
+    EXPECT_EQ(dlg.m_nCancel, starting ? 0 : 1);
+    testsupport::CheckHeadlessExpectations();
+  }
+}
+
 class EnvelopeTest : public testing::TestWithParam<bool> {};
 
 // The envelope carries the whole document again: the inner version replaces the

@@ -1,5 +1,8 @@
 #include "platform/win32/GlobalMemory.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -26,9 +29,23 @@ Registry& registry() {
   return *r;
 }
 
+// Blocks this large come straight from the system, untouched. Asking for huge pages
+// for them turns thousands of first-touch page faults into a few, which is most of the
+// cost of filling a freshly decoded picture.
+constexpr SIZE_T kHugePageHint = SIZE_T(4) << 20;
+
+void adviseHugePages(void* p, SIZE_T n) {
+  const uintptr_t page = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 void* allocBytes(SIZE_T n, bool zero) {
   if (n == 0) n = 1;
-  return zero ? std::calloc(1, n) : std::malloc(n);
+  void* p = zero ? std::calloc(1, n) : std::malloc(n);
+  if (p && n >= kHugePageHint) adviseHugePages(p, n);
+  return p;
 }
 
 }  // namespace
@@ -113,13 +130,21 @@ HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
     b.size = dwBytes;
     return hMem;
   }
-  // Growing may move the bytes: a fixed block cannot move, and a locked block only
-  // when the caller allows it with GMEM_MOVEABLE.
-  if (!b.movable) return nullptr;
-  if (b.locks > 0 && !(uFlags & GMEM_MOVEABLE)) return nullptr;
+  // Growing may move the bytes: a locked block only when the caller allows it with
+  // GMEM_MOVEABLE, and a fixed block too, whose handle is its address: it then comes
+  // back under its new address.
+  if ((!b.movable || b.locks > 0) && !(uFlags & GMEM_MOVEABLE)) return nullptr;
   void* nd = std::realloc(b.data, dwBytes);
   if (!nd) return nullptr;
   if (uFlags & GMEM_ZEROINIT) std::memset(static_cast<char*>(nd) + b.size, 0, dwBytes - b.size);
+  if (!b.movable) {
+    Block moved = b;
+    moved.data = nd;
+    moved.size = dwBytes;
+    r.blocks.erase(it);
+    r.blocks.emplace(nd, moved);
+    return static_cast<HGLOBAL>(nd);
+  }
   b.data = nd;
   b.size = dwBytes;
   return hMem;

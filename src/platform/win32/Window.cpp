@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 #include "platform/win32/Backend.h"
 #include "platform/win32/Keys.h"
@@ -634,11 +635,13 @@ HCURSOR GetCursor() { return Sys().m_hCursor; }
 
 BOOL GetCursorPos(LPPOINT lpPoint) {
   if (lpPoint == nullptr) return FALSE;
+  std::lock_guard lock(Sys().m_lock);  // posting from other threads reads it
   *lpPoint = Sys().m_ptCursor;
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
+  std::lock_guard lock(Sys().m_lock);
   Sys().m_ptCursor = {x, y};
   return TRUE;
 }
@@ -784,7 +787,9 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 
 namespace platform {
 
-void SetPaintContextProvider(PaintContextProvider provider) { Sys().m_paint = std::move(provider); }
+PaintContextProvider SetPaintContextProvider(PaintContextProvider provider) {
+  return std::exchange(Sys().m_paint, std::move(provider));
+}
 
 bool GetWindowInfo(HWND hWnd, WindowInfo* info) {
   auto w = Sys().Find(hWnd);

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/DocTestUtil.h"
+#include "document/DocumentHost.h"
+#include "document/PageManager.h"
+#include "support/DocWriter.h"
+#include "support/TestDocumentHost.h"
+
+using namespace testsupport;
+using doctest::ReadBack;
+using doctest::ReadRaw;
+
+namespace {
+
+PageSpec NamedPage(const std::string& name, std::vector<std::string> objects = {}) {
+  PageSpec p;
+  p.name = name;
+  p.exitScript = MarkedScript("exit " + name);
+  for (const auto& o : objects) {
+    ObjectSpec spec;
+    spec.name = o;
+    p.objects.push_back(spec);
+  }
+  return p;
+}
+
+PageManagerSpec ThreePages() {
+  PageManagerSpec m;
+  m.pages = {NamedPage("A", {"Button"}), NamedPage("B", {"Logo"}), NamedPage("C")};
+  m.masterPage.objects.resize(1);
+  m.masterPage.objects[0].name = "Clock";
+  m.masterLayer.objects.resize(1);
+  m.masterLayer.objects[0].name = "Menu";
+  return m;
+}
+
+void Load(CPageManager& pm, const PageManagerSpec& spec, int version) {
+  ArchiveWriter w;
+  WritePageManager(w, spec, version);
+  ReadBack(w, pm);
+}
+
+// ---- the record ----
+
+class ManagerVersionGates : public testing::TestWithParam<int> {};
+
+TEST_P(ManagerVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
+  const int v = GetParam();
+  TestDocumentHost host(v);
+  PageManagerSpec spec = ThreePages();
+  spec.polygon = {{0, 0}, {100, 0}, {50, 80}};
+  spec.masterPage.name = "stored master page";
+  spec.files = {EmbeddedFileSpec{2, "tune.mod", {1, 2, 3}, true}};
+  CPageManager pm;
+  Load(pm, spec, v);
+  ASSERT_EQ(pm.m_nPageCount, 3);
+  ASSERT_EQ(pm.m_pPages.size(), 3u);
+  EXPECT_EQ(pm.GetCurrentPage(), pm.m_pPages[0].get());
+  EXPECT_EQ(pm.m_shapePolygon.size(), 3u);
+  EXPECT_EQ(pm.m_shapePolygon[2].y, 80);
+  EXPECT_EQ(pm.m_pMasterPage->m_strName, v > 2 ? "stored master page" : "Page 1");
+  EXPECT_EQ(pm.m_pMasterLayer->m_objects.size(), v > 2 ? 1u : 0u);
+  EXPECT_EQ(pm.m_embeddedFiles.GetCount(), v > 6 ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AroundEveryGate, ManagerVersionGates, testing::Values(1, 2, 3, 6, 7, 10, 11, 27));
+
+TEST(ManagerRecord, NoPagesMeansNoCurrentPage) {
+  TestDocumentHost host;
+  for (int32_t count : {0, -4}) {
+    PageManagerSpec spec;
+    spec.pageCountOverride = count;
+    CPageManager pm;
+    Load(pm, spec, 27);
+    EXPECT_TRUE(pm.m_pPages.empty());
+    EXPECT_EQ(pm.GetCurrentPage(), nullptr);
+  }
+}
+
+TEST(ManagerRecord, ReadingAgainReplacesEverything) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  PageManagerSpec second;
+  second.pages = {NamedPage("Only")};
+  Load(pm, second, 27);
+  ASSERT_EQ(pm.m_pPages.size(), 1u);
+  EXPECT_EQ(pm.GetCurrentPage()->m_strName, "Only");
+  EXPECT_TRUE(pm.m_pMasterLayer->m_objects.empty());
+}
+
+TEST(ManagerRecord, ShapeMask) {
+  TestDocumentHost host;
+  struct Case {
+    const char* name;
+    ShapeMaskSpec mask;
+    bool kept;
+  } cases[] = {
+      {"exact", {3, 2, {255, 0, 255, 0, 255, 0}}, true},
+      {"shorter than width x height", {3, 2, {255, 0, 255}}, false},
+      {"longer than width x height", {1, 1, {255, 0}}, false},
+      {"negative size", {-3, -2, {1, 2, 3, 4, 5, 6}}, false},
+  };
+  for (const Case& c : cases) {
+    PageManagerSpec spec;
+    spec.shapeMask = c.mask;
+    spec.files = {EmbeddedFileSpec{1, "after.wav", {9}, true}};  // read after the mask
+    CPageManager pm;
+    Load(pm, spec, 27);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pm.m_pShapeMask.empty(), !c.kept);
+    EXPECT_EQ(pm.m_nShapeMaskWidth, c.kept ? c.mask.width : 0);
+    EXPECT_EQ(pm.m_nShapeMaskHeight, c.kept ? c.mask.height : 0);
+    EXPECT_EQ(pm.m_embeddedFiles.GetCount(), 1u);
+  }
+}
+
+TEST(ManagerRecord, CountsBeyondTheDataStopBeforeAllocating) {
+  TestDocumentHost host;
+  ArchiveWriter pages;
+  pages.Int(0x7FFFFFFF);
+  ArchiveWriter points;
+  points.Int(0).Int(0x40000000).Int(1).Int(2);
+  ArchiveWriter mask;
+  WritePageManager(mask, PageManagerSpec{}, 27);
+  // Replace the mask flag and what follows by a mask whose length runs past the data.
+  mask.bytes().resize(mask.size() - 4 * 6 - 4);
+  mask.Int(1).Int(100).Int(100).Int(10000).Int(1);
+  for (ArchiveWriter* w : {&pages, &points, &mask}) {
+    CPageManager pm;
+    EXPECT_THROW(ReadRaw(*w, pm), CArchiveException);
+  }
+}
+
+// ---- page changes ----
+
+struct ChangeCase {
+  const char* name;
+  std::string start;  // the current page before the call
+  int move;           // GotoPage argument, or -1 for GotoPageByName
+  std::string target; // GotoPageByName
+  bool ignoreCase;
+  int result;
+  std::string current;
+  std::vector<std::string> exitScripts;
+  std::string lastPage;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class PageChanges : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(PageChanges, ResultCurrentPageExitScriptAndLastPage) {
+  const ChangeCase& c = GetParam();
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  TestPlayerWindow player;
+  pm.SetPlayer(&player);
+  pm.m_pCurrentPage = pm.FindPage(c.start + "::");
+  pm.m_strLastPage = "before";
+  const int result = c.move >= 0 ? pm.GotoPage(c.move) : pm.GotoPageByName(c.target, c.ignoreCase);
+  EXPECT_EQ(result, c.result);
+  ASSERT_NE(pm.GetCurrentPage(), nullptr);
+  EXPECT_EQ(pm.GetCurrentPage()->m_strName, c.current);
+  EXPECT_EQ(player.m_ran, c.exitScripts);
+  EXPECT_EQ(pm.m_strLastPage, c.lastPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PageChanges,
+    testing::Values(
+        ChangeCase{"FirstFromSecond", "B", PAGE_FIRST, "", false, 1, "A", {"exit B"}, "B"},
+        ChangeCase{"FirstWhileOnIt", "A", PAGE_FIRST, "", false, 0, "A", {}, "A"},
+        ChangeCase{"LastFromFirst", "A", PAGE_LAST, "", false, 1, "C", {"exit A"}, "A"},
+        ChangeCase{"PreviousFromSecond", "B", PAGE_PREVIOUS, "", false, 1, "A", {"exit B"}, "B"},
+        ChangeCase{"PreviousFromFirst", "A", PAGE_PREVIOUS, "", false, 0, "A", {}, "before"},
+        ChangeCase{"NextFromFirst", "A", PAGE_NEXT, "", false, 1, "B", {"exit A"}, "A"},
+        ChangeCase{"NextFromLast", "C", PAGE_NEXT, "", false, 0, "C", {}, "before"},
+        ChangeCase{"UnknownMove", "B", 4, "", false, 0, "B", {}, "before"},
+        ChangeCase{"ByNameExact", "A", -1, "C", false, 1, "C", {"exit A"}, "A"},
+        ChangeCase{"ByNameWrongCase", "A", -1, "c", false, 0, "A", {}, "before"},
+        ChangeCase{"ByNameIgnoringCase", "A", -1, "c", true, 1, "C", {"exit A"}, "A"},
+        ChangeCase{"ByNameOwnPageCountsAsAChange", "B", -1, "B", false, 1, "B", {"exit B"}, "B"},
+        ChangeCase{"LastPage", "A", -1, "LASTPAGE", false, 0, "A", {}, "before"},
+        ChangeCase{"UnknownName", "B", -1, "Z", true, 0, "B", {}, "before"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageChange, LastPageGoesBackToThePageShownBefore) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  // Before any change the last page is empty and names no page.
+  EXPECT_EQ(pm.GotoPageByName("LASTPAGE", FALSE), 0);
+  ASSERT_EQ(pm.GotoPage(PAGE_LAST), 1);
+  ASSERT_EQ(pm.GotoPageByName("LASTPAGE", FALSE), 1);
+  EXPECT_EQ(pm.GetCurrentPage()->m_strName, "A");
+  EXPECT_EQ(pm.m_strLastPage, "C");
+  // "lastpage" is an ordinary name.
+  EXPECT_EQ(pm.GotoPageByName("lastpage", TRUE), 0);
+}
+
+TEST(PageChange, WithoutPlayerNoScriptRunsButThePageChanges) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  EXPECT_EQ(pm.GotoPage(PAGE_NEXT), 1);
+  EXPECT_EQ(pm.GetCurrentPage()->m_strName, "B");
+}
+
+TEST(PageChange, EmptyDocument) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, PageManagerSpec{}, 27);
+  for (int move : {PAGE_FIRST, PAGE_LAST, PAGE_PREVIOUS, PAGE_NEXT}) EXPECT_EQ(pm.GotoPage(move), 0);
+  EXPECT_EQ(pm.GotoPageByName("", TRUE), 0);
+  EXPECT_EQ(pm.GetCurrentPage(), nullptr);
+}
+
+TEST(PageChange, DuplicateNamesFindTheFirst) {
+  TestDocumentHost host;
+  PageManagerSpec spec;
+  spec.pages = {NamedPage("Start"), NamedPage("Twin", {"first"}), NamedPage("Twin", {"second"})};
+  CPageManager pm;
+  Load(pm, spec, 27);
+  ASSERT_EQ(pm.GotoPageByName("Twin", FALSE), 1);
+  EXPECT_EQ(pm.GetCurrentPage(), pm.m_pPages[1].get());
+  EXPECT_EQ(pm.FindPage("Twin"), pm.m_pPages[1].get());
+  EXPECT_NE(pm.FindObject("twin::first"), nullptr);
+  EXPECT_EQ(pm.FindObject("twin::second"), nullptr);
+}
+
+TEST(PageChange, ExitScriptThatReplacesThePagesLeavesNoDanglingPage) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  TestPlayerWindow player;
+  player.m_onScript = [&] { pm.DeleteAllPages(); };
+  pm.SetPlayer(&player);
+  EXPECT_EQ(pm.GotoPage(PAGE_NEXT), 0);
+  EXPECT_EQ(pm.GetCurrentPage(), nullptr);
+}
+
+// ---- names ----
+
+TEST(Names, FindObjectAndFindPage) {
+  TestDocumentHost host;
+  CPageManager pm;
+  Load(pm, ThreePages(), 27);
+  pm.m_pMasterPage->m_strName = "renamed";  // the lookups name the master pages again
+  struct Case {
+    const char* name;
+    const char* object;  // name of the object found, or null
+    const char* page;    // name of the page found, or null
+  } cases[] = {
+      {"Button", "Button", "A"},  // the current page
+      {"button", "Button", "A"},
+      {"Logo", nullptr, "A"},
+      {"b::logo", "Logo", nullptr},
+      {"B::Logo", "Logo", "B"},
+      {"Master Layer::Menu", "Menu", "Master Layer 000"},
+      {"master layer::menu", "Menu", nullptr},
+      {"Master Layer 000::Menu", "Menu", "Master Layer 000"},
+      {"MASTER PAGE::clock", "Clock", nullptr},
+      {"Master Page::Clock", "Clock", "Master Page 000"},
+      {"Nowhere::Logo", nullptr, nullptr},
+      {"B::", nullptr, "B"},
+  };
+  for (const Case& c : cases) {
+    CPageObject* o = pm.FindObject(c.name);
+    if (c.object) {
+      ASSERT_NE(o, nullptr) << c.name;
+      EXPECT_EQ(o->m_strName, c.object) << c.name;
+    } else {
+      EXPECT_EQ(o, nullptr) << c.name;
+    }
+    CPage* p = pm.FindPage(c.name);
+    if (c.page) {
+      ASSERT_NE(p, nullptr) << c.name;
+      EXPECT_EQ(p->m_strName, c.page) << c.name;
+    } else {
+      EXPECT_EQ(p, nullptr) << c.name;
+    }
+  }
+  EXPECT_EQ(pm.m_pMasterPage->m_strName, "Master Page 000");
+}
+
+TEST(Names, PlainNameWithoutCurrentPageFindsNothing) {
+  TestDocumentHost host;
+  CPageManager pm;
+  EXPECT_EQ(pm.FindObject("Button"), nullptr);
+  EXPECT_EQ(pm.FindPage("Button"), nullptr);
+  EXPECT_EQ(pm.FindPage("Master Layer::x"), pm.m_pMasterLayer.get());
+}
+
+TEST(Manager, PlayerFolderFromTheModulePath) {
+  TestDocumentHost host;
+  CPageManager pm;
+  EXPECT_EQ(pm.m_strPlayerDir, "Z:\\home\\ana\\show");
+  EXPECT_EQ(pm.m_strPlayerDrive, "Z:");
+  EXPECT_EQ(pm.m_strImageFolder, "Images");
+  EXPECT_EQ(pm.m_nShapeTolerance, 5);
+  EXPECT_EQ(pm.m_pMasterLayer->m_strName, "Master Layer 000");
+}
+
+}  // namespace
