@@ -101,25 +101,8 @@ CPlayerDlg::CPlayerDlg()
       m_szMutexName(),
       m_bNewWindow(0),
       m_bScriptRunning(FALSE),
-      m_bLoadFailed(FALSE) {}
-
-CPlayerDlg::~CPlayerDlg() = default;
-
-void CPlayerDlg::OnOK() {}
-
-void CPlayerDlg::OnCancel() {}
-
-BOOL CPlayerDlg::OnInitDialog() {
-  CDialog::OnInitDialog();
-  theApp.m_pPlayerDlg = this;
-  PublishCommandLine();
-  return TRUE;
-}
-
-LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  LRESULT result = 0;
-  if (HandleHandOffMessage(message, wParam, lParam, &result)) return result;
-  return CDialog::WindowProc(message, wParam, lParam);
+      m_bLoadFailed(FALSE) {
+  ConstructWindow();
 }
 
 void CPlayerDlg::Serialize(CArchive& ar) {
