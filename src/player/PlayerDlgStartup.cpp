@@ -41,6 +41,8 @@ std::unique_ptr<platform::NamedMutex>& InstanceMutex() {
 
 void CreateInstanceMutex(const std::string& name) {
   std::unique_ptr<platform::NamedMutex>& held = InstanceMutex();
+  // A process holds one presentation's mutex.
+  held.reset();
   held = platform::NamedMutex::Open(name);
   g_hInstanceMutex = held.get();
   if (!held) {

@@ -42,14 +42,19 @@ Ppm ReadPpm(const std::string& path) {
   return p;
 }
 
+// A BMP file as a packed DIB (header, colour table, bits) in aligned memory.
 struct BmpFile {
-  std::vector<uint8_t> bytes;
-  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(bytes.data() + 14); }
-  const void* bits() const {
-    DWORD off;
-    std::memcpy(&off, bytes.data() + 10, 4);
-    return bytes.data() + off;
+  explicit BmpFile(const std::vector<uint8_t>& file) {
+    if (file.size() < 54) return;
+    std::memcpy(&offBits, file.data() + 10, 4);
+    dib.resize((file.size() - 14 + 3) / 4);
+    std::memcpy(dib.data(), file.data() + 14, file.size() - 14);
   }
+  bool ok() const { return !dib.empty() && offBits >= 54; }
+  const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(dib.data()); }
+  const void* bits() const { return reinterpret_cast<const uint8_t*>(dib.data()) + (offBits - 14); }
+  std::vector<uint32_t> dib;
+  DWORD offBits = 0;
 };
 
 const std::string kData = ZVR_TEST_DATA;
@@ -58,7 +63,7 @@ TEST(GdiDib, StretchDIBitsDrawsEveryDepthAsImageMagickDecodesIt) {
   for (const char* name : {"pal1", "pal4", "pal8", "pal8topdown", "rgb16", "rgb16-565", "rgb24", "rgb32"}) {
     BmpFile bmp{ReadFile(kData + "/bmpsuite/g/" + name + ".bmp")};
     const Ppm ref = ReadPpm(kData + "/reference/bmpsuite/" + name + ".ppm");
-    ASSERT_GT(bmp.bytes.size(), 54u) << name;
+    ASSERT_TRUE(bmp.ok()) << name;
     ASSERT_EQ(ref.width, 127) << name;
     ASSERT_EQ(ref.height, 64) << name;
     // 1:1, and twice the size with COLORONCOLOR: each pixel a 2 x 2 block.
@@ -142,6 +147,23 @@ TEST(GdiDib, StretchDIBitsHonoursTheClipAndRefusesBadHeaders) {
               0)
         << b.what;
     EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255)) << b.what;
+  }
+}
+
+TEST(GdiDib, StretchDIBitsUsesTheContextsStretchMode) {
+  // A 24-bit DIB of a black and a white pixel shrunk to one pixel.
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 2, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  const uint8_t bits[8] = {0, 0, 0, 255, 255, 255, 0, 0};
+  const struct {
+    int mode;
+    COLORREF expected;
+  } cases[] = {{BLACKONWHITE, RGB(0, 0, 0)}, {COLORONCOLOR, RGB(255, 255, 255)}, {HALFTONE, RGB(128, 128, 128)}};
+  for (const auto& c : cases) {
+    GdiCanvas canvas(1, 1, RGB(1, 2, 3));
+    SetStretchBltMode(canvas.dc(), c.mode);
+    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 1, 1, 0, 0, 2, 1, bits, &info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(canvas.At(0, 0), c.expected) << c.mode;
   }
 }
 

@@ -203,3 +203,75 @@ TEST(GdiDc, ScreenReportsTheVirtualScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<platform::Surface> g_windowFrame;
+std::shared_ptr<platform::Surface> FrameOf(HWND hWnd) {
+  return hWnd == reinterpret_cast<HWND>(static_cast<uintptr_t>(0x42)) ? g_windowFrame : nullptr;
+}
+
+TEST(GdiDc, WindowAndPrinterContextsDrawOnTheirOwnSurfaces) {
+  // A window's context draws on the frame the window code hands over; an unknown
+  // window falls back to the screen.
+  g_windowFrame = platform::Surface::Create(20, 10);
+  platform::gdi::SetWindowSurfaceProvider(&FrameOf);
+  HWND wnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x42));
+  HDC dc = GetDC(wnd);
+  RECT box{};
+  GetClipBox(dc, &box);
+  EXPECT_EQ(box.right, 20);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
+  SetPixel(dc, 3, 4, RGB(1, 2, 3));
+  EXPECT_EQ(g_windowFrame->Pixel(3, 4), platform::PixelFromRgb(RGB(1, 2, 3)));
+  ReleaseDC(wnd, dc);
+  HDC other = GetDC(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x43)));
+  GetClipBox(other, &box);
+  EXPECT_EQ(box.right, GetSystemMetrics(SM_CXSCREEN));
+  ReleaseDC(nullptr, other);
+  platform::gdi::SetWindowSurfaceProvider(nullptr);
+  g_windowFrame.reset();
+
+  // A printer page: its size is the resolution, the paper may be larger.
+  platform::gdi::DeviceInfo printer;
+  printer.kind = platform::gdi::DeviceInfo::Kind::Printer;
+  printer.technology = DT_RASPRINTER;
+  printer.logPixelsX = printer.logPixelsY = 300;
+  printer.physicalWidth = 2550;
+  printer.physicalOffsetX = 60;
+  printer.rasterCaps = RC_BITBLT | RC_STRETCHDIB | RC_DI_BITMAP;
+  HDC page = platform::gdi::CreateDeviceDC(platform::Surface::Create(2430, 3180), printer);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(GetDeviceCaps(page, HORZRES), 2430);
+  EXPECT_EQ(GetDeviceCaps(page, VERTRES), 3180);
+  EXPECT_EQ(GetDeviceCaps(page, PHYSICALWIDTH), 2550);
+  EXPECT_EQ(GetDeviceCaps(page, PHYSICALHEIGHT), 3180);
+  EXPECT_EQ(GetDeviceCaps(page, PHYSICALOFFSETX), 60);
+  EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSX), 300);
+  EXPECT_EQ(GetDeviceCaps(page, TECHNOLOGY), DT_RASPRINTER);
+  // A memory context made for the printer is compatible with it.
+  HDC mem = CreateCompatibleDC(page);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSY), 300);
+  DeleteDC(mem);
+  EXPECT_TRUE(DeleteDC(page));
+}
+
+TEST(GdiDc, FillSolidRectSetsTheBackgroundColourAndFillsWhateverTheMode) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 4, 4);
+  ReleaseDC(nullptr, screen);
+  HBITMAP old = SelectObject(dc, bmp);
+  SetBkMode(dc, TRANSPARENT);
+  platform::FillSolidRect(dc, 1, 1, 2, 2, RGB(9, 8, 7));
+  EXPECT_EQ(GetBkColor(dc), RGB(9, 8, 7));
+  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(9, 8, 7));
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(9, 8, 7));
+  EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0, 0, 0));
+  SelectObject(dc, old);
+  DeleteObject(bmp);
+  DeleteDC(dc);
+}
+
+}  // namespace

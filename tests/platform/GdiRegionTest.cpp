@@ -189,6 +189,29 @@ TEST(GdiClip, ClippingWithMovedOriginsIsInDeviceUnits) {
   DeleteObject(expect);
 }
 
+TEST(GdiClip, FillingRegionsFollowsTheMapping) {
+  GdiCanvas canvas(6, 4);
+  HRGN rgn = CreateRectRgn(0, 0, 2, 1);
+  HRGN dot = CreateRectRgn(3, 2, 4, 3);
+  CombineRgn(rgn, rgn, dot, RGN_OR);
+  SetViewportOrgEx(canvas.dc(), 1, 1, nullptr);
+  HBRUSH black = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(FillRgn(canvas.dc(), rgn, black));
+  const std::map<COLORREF, char> legend = {{RGB(0, 0, 0), '#'}, {RGB(255, 255, 255), '.'}};
+  EXPECT_EQ(canvas.Map(legend), (std::vector<std::string>{"......", ".##...", "......", "....#."}));
+  // PaintRgn uses the selected brush; the null brush paints nothing.
+  canvas.Clear(RGB(255, 255, 255));
+  SelectObject(canvas.dc(), GetStockObject(NULL_BRUSH));
+  EXPECT_TRUE(PaintRgn(canvas.dc(), rgn));
+  EXPECT_EQ(canvas.At(1, 1), RGB(255, 255, 255));
+  SelectObject(canvas.dc(), black);
+  PaintRgn(canvas.dc(), rgn);
+  EXPECT_EQ(canvas.At(1, 1), RGB(0, 0, 0));
+  EXPECT_FALSE(FillRgn(canvas.dc(), reinterpret_cast<HRGN>(black), black));
+  DeleteObject(rgn);
+  DeleteObject(dot);
+}
+
 TEST(GdiClip, AnisotropicScalingMapsDrawingAndClipping) {
   GdiCanvas canvas(12, 12);
   HDC dc = canvas.dc();

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/Paint.h"
+#include "platform/gdi/PixelOps.h"
 #include "platform/win32/Gdi.h"
 
 namespace platform::gdi {
@@ -24,11 +25,12 @@ inline uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
 
 void ApplyRop(uint8_t code, uint32_t* dst, const uint32_t* src, uint32_t p, int n) {
   if (n <= 0) return;
+  const size_t count = static_cast<size_t>(n);
   switch (code) {
-    case 0x00: std::fill(dst, dst + n, 0u); return;
-    case 0xFF: std::fill(dst, dst + n, kRgbMask); return;
-    case 0xCC: std::memmove(dst, src, static_cast<size_t>(n) * 4); return;
-    case 0xF0: std::fill(dst, dst + n, p & kRgbMask); return;
+    case 0x00: FillPixels(dst, count, 0u); return;
+    case 0xFF: FillPixels(dst, count, kRgbMask); return;
+    case 0xCC: CopyPixels(dst, src, count); return;
+    case 0xF0: FillPixels(dst, count, p & kRgbMask); return;
     case 0x33: for (int i = 0; i < n; ++i) dst[i] = ~src[i] & kRgbMask; return;
     case 0x88: for (int i = 0; i < n; ++i) dst[i] = (dst[i] & src[i]) & kRgbMask; return;
     case 0xEE: for (int i = 0; i < n; ++i) dst[i] = (dst[i] | src[i]) & kRgbMask; return;
@@ -126,16 +128,34 @@ void StretchToDevice(DeviceContext& dst, int dx, int dy, int dw, int dh, PixelSo
   Surface& out = dst.GetSurface();
   int cachedFirst = -1, cachedLast = -1;
 
+  // A plain nearest copy into one clip rectangle goes straight into the destination:
+  // each source row is gathered once, into the first row that shows it, and the rows
+  // after it that show it again copy that row.
+  const bool direct = !footX && !footY && code == 0xCC && nBoxes == 1;
+  uint32_t* lastRow = nullptr;
   for (int y = Y0; y < Y1; ++y) {
     const int ra = my.first[static_cast<size_t>(y - Y0)] + sTop, rb = my.last[static_cast<size_t>(y - Y0)] + sTop;
     if (ra < 0 || rb > src.Height()) continue;
+    if (direct) {
+      uint32_t* d = out.Row(y) + X0;
+      if (ra == cachedFirst && lastRow) {
+        CopyPixels(d + v0, lastRow + v0, static_cast<size_t>(v1 - v0));
+      } else {
+        const uint32_t* s = src.Row(ra);
+        const int* idx = colIndex.data();
+        for (int k = v0; k < v1; ++k) d[k] = s[idx[k]];
+        cachedFirst = ra;
+      }
+      lastRow = d;
+      continue;
+    }
     if (ra != cachedFirst || rb != cachedLast) {
       cachedFirst = ra;
       cachedLast = rb;
       if (!footX && !footY) {
         // Nearest: one gather per source row.
         const uint32_t* s = src.Row(ra);
-        for (int k = v0; k < v1; ++k) row[static_cast<size_t>(k)] = s[colIndex[static_cast<size_t>(k)]] & kRgbMask;
+        for (int k = v0; k < v1; ++k) row[static_cast<size_t>(k)] = s[colIndex[static_cast<size_t>(k)]];
       } else if (mode == HALFTONE) {
         std::fill(accR.begin(), accR.end(), 0u);
         std::fill(accG.begin(), accG.end(), 0u);
@@ -309,10 +329,15 @@ BOOL StretchBlt(HDC hdc, int x, int y, int width, int height, HDC hsrc, int xSrc
       const int rx1 = std::min(left + w, ox + keep->Width()), ry1 = std::min(top + h, oy + keep->Height());
       int n = 0;
       const pixman_box32_t* boxes = dst->EffectiveClip().Rects(&n);
+      const bool plainCopy = code == 0xCC && !dSurf.IsMono() == !keep->IsMono();
       for (int i = 0; i < n; ++i) {
         const int x0 = std::max<int>(rx0, boxes[i].x1), x1 = std::min<int>(rx1, boxes[i].x2);
         const int y0 = std::max<int>(ry0, boxes[i].y1), y1 = std::min<int>(ry1, boxes[i].y2);
-        if (x0 >= x1) continue;
+        if (x0 >= x1 || y0 >= y1) continue;
+        if (plainCopy) {
+          platform::gdi::CopyRows(dSurf, x0, y0, *keep, x0 - ox, y0 - oy, x1 - ox, y1 - oy);
+          continue;
+        }
         for (int yy = y0; yy < y1; ++yy)
           platform::gdi::ApplyRop(code, dSurf.Row(yy) + x0, source.Row(yy - oy) + (x0 - ox), pattern, x1 - x0);
       }

@@ -27,6 +27,7 @@ inline bool RopUsesPattern(uint8_t code) { return (((code >> 4) ^ code) & 0x0F) 
 inline bool RopUsesDest(uint8_t code) { return (((code >> 1) ^ code) & 0x55) != 0; }
 
 // Combines n pixels of dst with src (may be null when unused) and the pattern pixel.
+// src and dst do not overlap.
 void ApplyRop(uint8_t code, uint32_t* dst, const uint32_t* src, uint32_t pattern, int n);
 
 // Draws the source rectangle (x, y, w, h; negative sizes mirror) scaled into the

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Palette.h"
+#include "platform/gdi/PixelOps.h"
 
 namespace platform::gdi {
 
@@ -226,15 +227,10 @@ void DeviceContext::FillDevicePixel(const RECT& r, uint32_t pixel) {
   int n = 0;
   const pixman_box32_t* boxes = clip.Rects(&n);
   Surface& s = *m_pSurface;
-  uint32_t* bits = s.Row(0);
-  const int strideWords = static_cast<int>(s.Stride() / 4);
   for (int i = 0; i < n; ++i) {
     const int x1 = std::max<int>(r.left, boxes[i].x1), x2 = std::min<int>(r.right, boxes[i].x2);
     const int y1 = std::max<int>(r.top, boxes[i].y1), y2 = std::min<int>(r.bottom, boxes[i].y2);
-    if (x1 >= x2 || y1 >= y2) continue;
-    if (!pixman_fill(bits, strideWords, 32, x1, y1, x2 - x1, y2 - y1, pixel)) {
-      for (int y = y1; y < y2; ++y) std::fill(s.Row(y) + x1, s.Row(y) + x2, pixel);
-    }
+    FillRows(s, x1, y1, x2, y2, pixel);
   }
 }
 

@@ -44,7 +44,9 @@ uint32_t Field(uint32_t v, uint32_t mask) {
 
 bool ReadDibLayout(const BITMAPINFO* info, UINT usage, const DeviceContext* dc, DibLayout& out) {
   if (!info) return false;
-  const BITMAPINFOHEADER& h = info->bmiHeader;
+  // Packed DIBs inside files need not be aligned: take a copy of the header.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, info, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1) return false;
   if (h.biWidth <= 0 || h.biWidth > kMaxDibSide || h.biHeight == 0 || h.biHeight < -kMaxDibSide ||
       h.biHeight > kMaxDibSide)
