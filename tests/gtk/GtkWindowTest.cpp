@@ -3,6 +3,7 @@
 // against the headless render, and X input turned into window messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -13,8 +14,10 @@
 #include "platform/gdi/WindowFrames.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/gtk/TopLevelWindow.h"
+#include "platform/win32/Display.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Keys.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowShape.h"
@@ -305,6 +308,115 @@ TEST_F(OnDisplay, TheWindowShowsWhatTheHeadlessRenderDraws) {
   EXPECT_TRUE(PumpUntil([&] { return Screenshot(dlg.m_hWnd, kW, kH) == expected; }));
   EXPECT_EQ(expected[0], RGB(0, 0, 0));
   EXPECT_EQ(expected[kW + 1], RGB(230, 120, 20));
+}
+
+// The atoms of a window property holding a list of atoms.
+std::vector<std::string> AtomList(HWND hWnd, const char* property) {
+  std::vector<std::string> names;
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(XDisplay(), XWindowOf(hWnd), XInternAtom(XDisplay(), property, False), 0, 64, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    auto* atoms = reinterpret_cast<Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(XDisplay(), atoms[i]);
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return names;
+}
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST_F(OnDisplay, ZOrderModesAskTheWindowManagerToKeepTheWindowAboveOrOnTheDesktop) {
+  struct Case {
+    int zOrder;  // the header's first z-order field: 0 normal, 1 topmost, 2 desktop mode
+    bool above, below, desktop;
+  };
+  for (Case c : {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, false, true, true}}) {
+    CPlayerDlg dlg;
+    DocHeader h = Header(120, 80);
+    h.zOrder = c.zOrder;
+    h.zOrderAgain = c.zOrder == 1 ? 1 : 0;
+    Load(dlg, h, OnePage(RGB(0, 0, 0)));
+    Open(dlg);
+    auto state = AtomList(dlg.m_hWnd, "_NET_WM_STATE");
+    EXPECT_EQ(Has(state, "_NET_WM_STATE_ABOVE"), c.above) << c.zOrder;
+    EXPECT_EQ(Has(state, "_NET_WM_STATE_BELOW"), c.below) << c.zOrder;
+    EXPECT_EQ(Has(AtomList(dlg.m_hWnd, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_DESKTOP"), c.desktop) << c.zOrder;
+  }
+}
+
+TEST_F(OnDisplay, AModeTheDisplayLacksChangesNothing) {
+  int width = GetSystemMetrics(SM_CXSCREEN);
+  int height = GetSystemMetrics(SM_CYSCREEN);
+  DEVMODE odd{};
+  odd.dmSize = sizeof odd;
+  odd.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+  odd.dmPelsWidth = 123;
+  odd.dmPelsHeight = 45;
+  EXPECT_NE(ChangeDisplaySettings(&odd, CDS_TEST), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_NE(ChangeDisplaySettings(&odd, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), width);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), height);
+  EXPECT_EQ(DisplayWidth(XDisplay(), DefaultScreen(XDisplay())), width);
+  EXPECT_EQ(ChangeDisplaySettings(nullptr, 0), DISP_CHANGE_SUCCESSFUL);
+}
+
+// The GTK message dialog of a box, once it shows.
+GtkWidget* ShownDialog() {
+  GtkWidget* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w != nullptr; w = w->next) {
+    if (GTK_IS_MESSAGE_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) found = GTK_WIDGET(w->data);
+  }
+  g_list_free(windows);
+  return found;
+}
+
+std::string DialogText(GtkWidget* dialog) {
+  gchar* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  std::string out = text != nullptr ? text : "";
+  g_free(text);
+  return out;
+}
+
+TEST_F(OnDisplay, MessageBoxesKeepTheLoopRunningAndAnswerWithTheButtonChosen) {
+  CPlayerDlg dlg;
+  Load(dlg, Header(120, 80), OnePage(RGB(0, 0, 0)));
+  Open(dlg);
+  static int ticks;
+  static bool ownerDisabled;
+  static std::string shownText;
+  ticks = 0;
+  ownerDisabled = false;
+  shownText.clear();
+  // A timer of the window ticks while the box waits, and answers it with No.
+  SetTimer(dlg.m_hWnd, 77, 30, [](HWND hWnd, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+    GtkWidget* box = ShownDialog();
+    if (ticks >= 3 && box != nullptr) {
+      ownerDisabled = !IsWindowEnabled(hWnd);
+      shownText = DialogText(box);
+      gtk_dialog_response(GTK_DIALOG(box), IDNO);
+    }
+  });
+  int answer = MessageBox(dlg.m_hWnd, "Caf\xE9 closed?", "Question", MB_YESNO | MB_ICONQUESTION);
+  KillTimer(dlg.m_hWnd, 77);
+  EXPECT_EQ(answer, IDNO);
+  EXPECT_GE(ticks, 3);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_EQ(shownText, "Caf\u00e9 closed?");
+  EXPECT_TRUE(IsWindowEnabled(dlg.m_hWnd));
+  EXPECT_EQ(ShownDialog(), nullptr);
 }
 
 // ---- input

@@ -70,6 +70,12 @@ TopLevelWindow::TopLevelWindow(GtkBackend& backend, HWND hWnd) : m_backend(backe
   gtk_window_set_resizable(Window(), FALSE);
   // Positions name the client area itself, whatever the window manager puts around it.
   gtk_window_set_gravity(Window(), GDK_GRAVITY_STATIC);
+  if (GetWindowLongPtr(hWnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) {
+    // A tool window (a tooltip, a palette) stays out of the task bar and the pager.
+    gtk_window_set_type_hint(Window(), GDK_WINDOW_TYPE_HINT_UTILITY);
+    gtk_window_set_skip_taskbar_hint(Window(), TRUE);
+    gtk_window_set_skip_pager_hint(Window(), TRUE);
+  }
   gtk_widget_add_events(m_pArea, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   gtk_widget_add_events(m_pWindow, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK |
