@@ -177,13 +177,4 @@ std::vector<WindowFrames::Layer> WindowFrames::Layers(HWND hTopLevel) {
   return layers;
 }
 
-std::shared_ptr<Surface> WindowFrames::Compose(HWND hTopLevel) {
-  std::vector<Layer> layers = Layers(hTopLevel);
-  if (layers.empty()) return nullptr;
-  auto out = Surface::Create(layers[0].frame->Width(), layers[0].frame->Height());
-  if (!out) return nullptr;
-  for (const Layer& layer : layers) Blend(*out, *layer.frame, layer.offset.x, layer.offset.y);
-  return out;
-}
-
 }  // namespace platform

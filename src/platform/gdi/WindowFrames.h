@@ -37,8 +37,6 @@ class WindowFrames {
     POINT offset;
   };
   static std::vector<Layer> Layers(HWND hTopLevel);
-  // The layers drawn into one surface.
-  static std::shared_ptr<Surface> Compose(HWND hTopLevel);
 };
 
 }  // namespace platform
