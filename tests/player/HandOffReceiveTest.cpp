@@ -39,6 +39,13 @@ class FakePlayer : public IPlayerWindow {
     return m_bHasCmdLineObject && name == "CBK_CMDLINE" ? &m_cmdLineObject : nullptr;
   }
   std::string ExpandPathMacros(const std::string& path) override { return path; }
+  HWND GetWindowHandle() const override { return nullptr; }
+  void InvalidateRect(const RECT&, BOOL) override {}
+  void TakeFocus() override {}
+  void SetTimer(UINT, UINT) override {}
+  void KillTimer(UINT) override {}
+  void SetNumericVariable(const std::string&, double) override {}
+  int RunProgram(const std::string&, const std::string&, int) override { return 0; }
 
   // The first line's target names a script of the fixtures.
   static std::string Describe(CScript* script) {
