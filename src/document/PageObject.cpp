@@ -6,7 +6,10 @@
 
 CPageObject::CPageObject() { LoadDefaultFont(m_logFont); }
 
-CPageObject::~CPageObject() { FreeImages(); }
+CPageObject::~CPageObject() {
+  FreeImages();
+  DestroyScrollBars();
+}
 
 void CPageObject::LoadDefaultFont(LOGFONT& lf) {
   lf = LOGFONT{};

@@ -126,6 +126,8 @@ class CPageObject {
   void ClipScrollBars(HRGN hCover);
   void OnHScroll(IPlayerWindow* pPlayer, int nCode);
   void OnVScroll(IPlayerWindow* pPlayer, int nCode);
+  // The bars' window procedure: scroll messages go on to the parent with the bar's handle.
+  static LRESULT ScrollBar32WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- media services that the page uses (PageObjectMedia.cpp)
   // A command to the object's video window; 1 when the window took it.
@@ -225,6 +227,7 @@ class CPageObject {
   static void DrawSlot(HDC hdc, const ImageSlot& slot, int x, int y, COLORREF key, BOOL bUseKey);
   // Moves a bar's thumb to show the view component (the bar counts from its minimum).
   static void SetBarPosition(HWND bar, int view);
+  void OnScroll(IPlayerWindow* pPlayer, int nCode, bool bHorizontal);
   // Makes the grid cells from the parameters when there are none.
   void EnsureGridCells();
   void ApplyVersionFixups(int version);

@@ -11,6 +11,7 @@
 #include "platform/win32/Keys.h"
 #include "platform/win32/Menu.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/ScrollBar.h"
 #include "platform/win32/WindowShape.h"
 #include "platform/win32/WindowSystem.h"
 
@@ -57,7 +58,10 @@ RECT InsetsFor(DWORD style, DWORD exStyle) {
   if (exStyle & WS_EX_CLIENTEDGE) frame += kClientEdge;
   LONG caption = 0;
   if ((style & WS_CAPTION) == WS_CAPTION) caption = (exStyle & WS_EX_TOOLWINDOW) ? kToolCaption : kCaption;
-  return {frame, frame + caption, frame, frame};
+  // Scroll-bar strips lie inside the frame, outside the client area.
+  const LONG hbar = (style & WS_HSCROLL) ? platform::ScrollBarThickness(SB_HORZ) : 0;
+  const LONG vbar = (style & WS_VSCROLL) ? platform::ScrollBarThickness(SB_VERT) : 0;
+  return {frame, frame + caption, frame + vbar, frame + hbar};
 }
 
 bool IsTopLevel(const WindowData& w) { return (w.style & WS_CHILD) == 0; }
@@ -271,6 +275,7 @@ BOOL DestroyWindow(HWND hWnd) {
   if (sys.m_hActive == hWnd) sys.m_hActive = nullptr;
   sys.Remove(hWnd);
   platform::ReleaseWindowShape(hWnd);
+  platform::ReleaseScrollBars(hWnd);
   platform::ReleaseSystemMenu(hWnd);
   platform::ReleaseWindowIcons(hWnd);
   platform::CurrentBackend().WindowDestroyed(hWnd);
@@ -409,7 +414,8 @@ BOOL ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
 
 BOOL AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL, DWORD dwExStyle) {
   if (lpRect == nullptr) return FALSE;
-  RECT in = InsetsFor(dwStyle, dwExStyle);
+  // As the system's call, this leaves scroll bars out.
+  RECT in = InsetsFor(dwStyle & ~(WS_HSCROLL | WS_VSCROLL), dwExStyle);
   lpRect->left -= in.left;
   lpRect->top -= in.top;
   lpRect->right += in.right;
