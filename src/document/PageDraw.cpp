@@ -224,5 +224,5 @@ void CPage::GetVisibleRegion(size_t position, CPageManager* pManager, HRGN regio
   docgdi::Region cover;
   GetCoveringRegion(position, pManager, cover);
   CombineRgn(region, region, cover, RGN_DIFF);
-  OffsetRgn(region, -o.m_rect.left, -o.m_rect.top);
+  OffsetRgn(region, docrect::Sat(-int64_t(o.m_rect.left)), docrect::Sat(-int64_t(o.m_rect.top)));
 }

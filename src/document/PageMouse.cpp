@@ -106,7 +106,7 @@ CPageObject* CPage::OnMouseMove(IPlayerWindow* pPlayer, int x, int y, CPageManag
   };
 
   if (m_bScrollDrag && m_pPressed && m_pPressed->m_nKind == OBJ_SCROLL_TEXT)
-    m_pPressed->ScrollTextDrag(y - m_nScrollDragOffset, pPlayer);
+    m_pPressed->ScrollTextDrag(docrect::Sat(int64_t(y) - m_nScrollDragOffset), pPlayer);
   if (m_bScrollDrag || !o) {
     if (m_pHovered) {
       m_pHovered->SetMouseState(0);
@@ -156,7 +156,7 @@ CPageObject* CPage::OnLButtonDown(IPlayerWindow* pPlayer, int x, int y, CPageMan
     return nullptr;
   }
   if (o->m_nKind == OBJ_SCROLL_TEXT) {
-    if (o->m_pScrollText) m_nScrollDragOffset = y - o->m_pScrollText->GetPosition();
+    if (o->m_pScrollText) m_nScrollDragOffset = docrect::Sat(int64_t(y) - o->m_pScrollText->GetPosition());
     m_bScrollDrag = o->ScrollTextPress(x, y, pPlayer);
     m_pScrollTextPressed = o;
   } else if (o->m_nKind == OBJ_INPUT_BOX) {
@@ -169,8 +169,8 @@ CPageObject* CPage::OnLButtonDown(IPlayerWindow* pPlayer, int x, int y, CPageMan
 
   o->SetMouseState(2);
   m_bButtonDown = 1;
-  m_nGrabX = x - o->m_rect.left;
-  m_nGrabY = y - o->m_rect.top;
+  m_nGrabX = docrect::Sat(int64_t(x) - o->m_rect.left);
+  m_nGrabY = docrect::Sat(int64_t(y) - o->m_rect.top);
   if (DrawsPressState(*o)) InvalidateGrown(pPlayer, o->m_rect, FALSE);
 
   // The click target.

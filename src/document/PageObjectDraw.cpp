@@ -163,9 +163,9 @@ void CPageObject::DrawText(HDC hdc) {
     widest = std::max(widest, size.cx);
   }
   // The object takes the size of its text: the copies drawn in its place share it.
-  if (!fixedWidth) m_rect.right = m_rect.left + widest;
+  if (!fixedWidth) m_rect.right = docrect::Sat(int64_t(m_rect.left) + widest);
   const int64_t height = static_cast<int64_t>(lines.size()) * whole.cy;
-  m_rect.bottom = m_rect.top + (height != 0 ? static_cast<LONG>(std::min<int64_t>(height, 0x3FFFFFFF)) : 10);
+  m_rect.bottom = docrect::Sat(m_rect.top + (height != 0 ? height : 10));
   SetBkMode(hdc, oldMode);
 }
 
@@ -332,10 +332,7 @@ void CPageObject::DrawPolygon(HDC hdc) {
   const RECT r = GetDrawRect();
   const COLORREF outline = m_nParam1 == 3 ? m_clr1 : (m_nParam1 == 1 || m_nParam1 == 2) ? 0xFFFFFF : m_clr2;
   std::vector<POINT> pts(m_ptsPolygon);
-  for (POINT& p : pts) {
-    p.x += r.left;
-    p.y += r.top;
-  }
+  for (POINT& p : pts) p = POINT{docrect::Sat(int64_t(p.x) + r.left), docrect::Sat(int64_t(p.y) + r.top)};
   Selected<HPEN> pen(hdc, Pen(outline));
   Selected<HBRUSH> brush(hdc, CreateSolidBrush(m_clr1));
   const int oldFill = SetPolyFillMode(hdc, ALTERNATE);
@@ -441,10 +438,10 @@ void CPageObject::DrawInputBox(HDC hdc) {
   if (text.empty()) text = " ";
   SIZE size{0, 0};
   GetTextExtentPoint32(hdc, text.data(), static_cast<int>(std::min<size_t>(text.size(), 0x7FFFFFFF)), &size);
-  m_rect.bottom = m_rect.top + size.cy + 2;
+  m_rect.bottom = docrect::Sat(int64_t(m_rect.top) + size.cy + 2);
   m_pTextField->SetRect(GetDrawRect());
   m_pTextField->Draw(hdc);
-  if (m_nFlag1 == 0) m_rect.right = m_rect.left + m_pTextField->GetWidth();
+  if (m_nFlag1 == 0) m_rect.right = docrect::Sat(int64_t(m_rect.left) + m_pTextField->GetWidth());
   SetBkMode(hdc, oldMode);
 }
 

@@ -2,6 +2,7 @@
 // colour, mask or polygon, an alpha button's atlas), the picture's view inside its
 // rectangle, and the measuring of auto-sized text.
 #include <algorithm>
+#include <vector>
 
 #include "document/GdiScope.h"
 #include "document/PageObject.h"
@@ -69,6 +70,7 @@ BOOL CPageObject::HitTestPolygon(int x, int y) const {
   const int64_t px = int64_t(x) - m_rect.left, py = int64_t(y) - m_rect.top;
   // A point beyond the object's own bitmap (a margin reaches there) is a miss.
   if (px < 0 || py < 0 || px >= w || py >= h) return FALSE;
+  if (px > docrect::kMaxCoord || py > docrect::kMaxCoord) return FALSE;  // beyond any page
   // The polygon is rasterised, white with a white outline on black, into one pixel
   // whose place on the object's bitmap is (px, py): the same pixel a bitmap of the
   // whole object would hold there.
@@ -82,7 +84,9 @@ BOOL CPageObject::HitTestPolygon(int x, int y) const {
     SelectObject(dc, reinterpret_cast<HPEN>(GetStockObject(WHITE_PEN)));
     SelectObject(dc, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     SetPolyFillMode(dc, ALTERNATE);
-    Polygon(dc, m_ptsPolygon.data(), static_cast<int>(std::min<size_t>(m_ptsPolygon.size(), 0x7FFFFFFF)));
+    std::vector<POINT> pts(m_ptsPolygon);
+    for (POINT& p : pts) p = POINT{docrect::Sat(p.x), docrect::Sat(p.y)};
+    Polygon(dc, pts.data(), static_cast<int>(std::min<size_t>(pts.size(), 0x7FFFFFFF)));
     hit = (GetPixel(dc, static_cast<int>(px), static_cast<int>(py)) & 0xFFFFFF) != 0 ? TRUE : FALSE;
   }
   DeleteDC(dc);

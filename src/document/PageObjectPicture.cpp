@@ -116,8 +116,8 @@ void CPageObject::DrawPicture(HDC hdc) {
     RECT r = GetDrawRect();
     if (!m_bCopy) {
       const RECT bounds = GetBounds();
-      r.right += bounds.right - m_rect.right;
-      r.bottom += bounds.bottom - m_rect.bottom;
+      r.right = docrect::Sat(int64_t(r.right) + bounds.right - m_rect.right);
+      r.bottom = docrect::Sat(int64_t(r.bottom) + bounds.bottom - m_rect.bottom);
     }
     platform::FillSolidRect(hdc, &r, m_clrBackground);
   }

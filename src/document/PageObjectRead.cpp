@@ -1,5 +1,7 @@
 // Reading a page object's record, with the fix-ups that bring older versions
 // to the current meaning of the fields.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "document/DocumentHost.h"
@@ -158,15 +160,19 @@ void CPageObject::ApplyVersionFixups(int v) {
     m_clr4 = 0xFFFFFF;
   }
   if (v < 25 && m_nKind == OBJ_LIST_BOX) m_nOption6 = 1;
+  // Edges at the ends of the int range stay there rather than wrap around.
+  auto move = [](LONG& edge, int d) {
+    edge = static_cast<LONG>(std::clamp<int64_t>(int64_t(edge) + d, INT32_MIN, INT32_MAX));
+  };
   if (v < 25 && m_nKind == OBJ_LINE) {
-    m_rect.left += 4;
-    m_rect.top += 4;
-    m_rect.right -= 4;
-    m_rect.bottom -= 4;
+    move(m_rect.left, 4);
+    move(m_rect.top, 4);
+    move(m_rect.right, -4);
+    move(m_rect.bottom, -4);
   }
   if (v < 26 && m_nKind == OBJ_LINE) {
-    m_rect.right += 1;
-    m_rect.bottom += 1;
+    move(m_rect.right, 1);
+    move(m_rect.bottom, 1);
   }
   if (v < 27 && m_nKind == OBJ_VIDEO && m_images[2].HasBuffer()) {
     SaveMask();
