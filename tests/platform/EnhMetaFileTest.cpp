@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/EmfWriter.h"
 #include "support/GdiCanvas.h"
+#include "support/Ppm.h"
 
 namespace {
 
@@ -430,6 +434,43 @@ TEST(EnhMetaFileTest, EveryTruncationPlaysWithoutHarm) {
     ASSERT_NE(h, nullptr) << n;
     PlayEnhMetaFile(canvas.dc(), h, &target);
     DeleteEnhMetaFile(h);
+  }
+}
+
+TEST(EnhMetaFileTest, DrawingsFromADrawingProgramLookAsARendererDrawsTheirSource) {
+  // Inkscape's metafiles of three drawings (filled and stroked paths with Bézier
+  // curves, world transforms, extended pens; text as outlines; a bitmap), against
+  // rsvg's rendering of the same drawings. The frame is rounded up to whole
+  // millimetres: played at four pixels per millimetre into the frame's size, the
+  // drawing covers its own size from the top left.
+  struct Case {
+    const char* name;
+    int frameWidth, frameHeight;
+  };
+  const Case cases[] = {{"shapes", 124, 92}, {"text", 160, 52}, {"picture", 80, 64}};
+  const std::string data = std::string(ZVR_TEST_DATA) + "/emf/";
+  for (const Case& c : cases) {
+    std::ifstream f(data + c.name + ".emf", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    const testsupport::Ppm ref = testsupport::ReadPpm(data + c.name + ".ppm");
+    ASSERT_GT(ref.width, 0) << c.name;
+    GdiCanvas canvas(c.frameWidth, c.frameHeight, kWhite);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr) << c.name;
+    const RECT target{0, 0, c.frameWidth, c.frameHeight};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), emf, &target)) << c.name;
+    DeleteEnhMetaFile(emf);
+    // Edges are smoothed in the reference and not here: a few percent of the
+    // pixels may differ there, nowhere else.
+    int off = 0;
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x) {
+        const COLORREF a = canvas.At(x, y), b = ref.At(x, y);
+        const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                std::abs(GetBValue(a) - GetBValue(b))});
+        if (d > 96) ++off;
+      }
+    EXPECT_LT(off, ref.width * ref.height * 3 / 100) << c.name << ": " << off << " pixels differ";
   }
 }
 
