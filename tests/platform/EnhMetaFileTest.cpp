@@ -76,6 +76,27 @@ TEST(EnhMetaFileTest, PolygonsFillWithTheBrushAndItsFillMode) {
   }
 }
 
+TEST(EnhMetaFileTest, HatchedBrushesLayTheirLinesFromTheDeviceOrigin) {
+  struct Case {
+    const char* name;
+    int hatch;
+    int bkMode;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"horizontal, opaque", 0, OPAQUE, {"RRRRRRRRRR", "GGGGGGGGGG", "GGGGGGGGGG"}},
+      {"vertical, transparent", 1, TRANSPARENT, {"R.......R.", "R.......R.", "R.......R."}},
+      {"forward diagonal", 2, TRANSPARENT, {"R.......R.", ".R.......R", "..R......."}},
+  };
+  for (const Case& c : cases) {
+    EmfWriter e(10, 3);
+    e.Record(EmfWriter::kSetBkMode, {c.bkMode}).Record(EmfWriter::kSetBkColor, {static_cast<int32_t>(kGreen)});
+    e.Select(e.Brush(2, kRed, c.hatch)).Select(EmfWriter::kStock | NULL_PEN);
+    e.Poly(EmfWriter::kPolygon16, {{0, 0}, {10, 0}, {10, 3}, {0, 3}});
+    EXPECT_EQ(Play(e.Finish(), 10, 3), c.expected) << c.name;
+  }
+}
+
 TEST(EnhMetaFileTest, RectanglesAndEllipsesMatchTheDrawingCalls) {
   // The same shapes drawn directly and through a metafile give the same pixels.
   for (const uint32_t type : {uint32_t(EmfWriter::kRectangle), uint32_t(EmfWriter::kEllipse)}) {
@@ -304,6 +325,8 @@ TEST(EnhMetaFileTest, DibsAreStretchedAndBlended) {
   EmfWriter e(4, 2);
   e.Blit(EmfWriter::kBitBlt, 0, 0, 1, 2, 1, 0, {0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000}, 2, 2, SRCCOPY);
   e.Blit(EmfWriter::kAlphaBlend, 2, 0, 2, 2, 0, 0, {0, 0, 0, 0}, 2, 2, 0x00800000u);
+  // Premultiplied pixels with their own alpha: half black, and full red, over white.
+  e.Blit(EmfWriter::kAlphaBlend, 1, 0, 1, 2, 0, 0, {0x80000000u, 0xFFFF0000u}, 1, 2, 0x01FF0000u);
   GdiCanvas canvas(4, 2, kWhite);
   const std::vector<uint8_t> bytes = e.Finish();
   HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -311,7 +334,8 @@ TEST(EnhMetaFileTest, DibsAreStretchedAndBlended) {
   PlayEnhMetaFile(canvas.dc(), emf, &target);
   EXPECT_EQ(canvas.At(0, 0), kBlue);
   EXPECT_EQ(canvas.At(0, 1), kRed);
-  EXPECT_EQ(canvas.At(1, 0), kWhite);
+  EXPECT_EQ(canvas.At(1, 0), RGB(127, 127, 127));
+  EXPECT_EQ(canvas.At(1, 1), kRed);
   EXPECT_EQ(canvas.At(3, 1), RGB(127, 127, 127));
   DeleteEnhMetaFile(emf);
 }
