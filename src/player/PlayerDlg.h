@@ -172,7 +172,6 @@ class CPlayerDlg : public CDialog {
   BOOL OnEraseBkgnd(HDC hdc) override;
   void OnMove(int x, int y) override;
   void OnSize(UINT nType, int cx, int cy) override;
-  void OnKillFocus(HWND hNewWnd) override;
   void OnContextMenu(HWND hWnd, POINT point) override;
   HCURSOR OnQueryDragIcon() override;
   // Gives the window a copy of the region unless it is empty; deletes the region.

@@ -305,8 +305,6 @@ void CPlayerDlg::OnSize(UINT nType, int cx, int cy) {
   Invalidate(FALSE);
 }
 
-void CPlayerDlg::OnKillFocus(HWND hNewWnd) { CDialog::OnKillFocus(hNewWnd); }
-
 void CPlayerDlg::OnContextMenu(HWND, POINT) {}
 
 HCURSOR CPlayerDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }

@@ -161,9 +161,9 @@ std::string Trailer(const std::string& doc, bool oneInstance, const std::string&
 
 class StartupProcessTest : public ::testing::Test {
  protected:
-  // Everything the players make goes into the test's folder.
+  // Everything the players make goes into the test's folder; they run without a display.
   std::vector<std::string> Env(const std::string& standalone = {}) const {
-    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
+    std::vector<std::string> env = {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
                                     "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
     if (!standalone.empty()) env.push_back("ZVR_TEST_STANDALONE=" + standalone);
     return env;

@@ -124,13 +124,13 @@ void Blend(Surface& out, const Surface& in, int x, int y) {
   }
 }
 
-void ComposeChildren(HWND hWnd, Surface& out, POINT topOrigin) {
+void AddChildLayers(HWND hWnd, POINT topOrigin, std::vector<WindowFrames::Layer>& layers) {
   WindowInfo info;
   for (HWND child : ChildrenOf(hWnd)) {
     if (!GetWindowInfo(child, &info) || !info.visible) continue;
-    auto frame = WindowFrames::Get(child);
-    if (frame) Blend(out, *frame, info.clientRect.left - topOrigin.x, info.clientRect.top - topOrigin.y);
-    ComposeChildren(child, out, topOrigin);
+    if (auto frame = WindowFrames::Get(child))
+      layers.push_back({frame, {info.clientRect.left - topOrigin.x, info.clientRect.top - topOrigin.y}});
+    AddChildLayers(child, topOrigin, layers);
   }
 }
 
@@ -166,16 +166,15 @@ std::vector<std::pair<HWND, RECT>> WindowFrames::TakeDrawn() {
   return drawn;
 }
 
-std::shared_ptr<Surface> WindowFrames::Compose(HWND hTopLevel) {
+std::vector<WindowFrames::Layer> WindowFrames::Layers(HWND hTopLevel) {
+  std::vector<Layer> layers;
   auto frame = Get(hTopLevel);
-  if (!frame) return nullptr;
-  auto out = Surface::Create(frame->Width(), frame->Height());
-  if (!out) return nullptr;
-  Blend(*out, *frame, 0, 0);
+  if (!frame) return layers;
+  layers.push_back({frame, {0, 0}});
   POINT origin{0, 0};
   ClientToScreen(hTopLevel, &origin);
-  ComposeChildren(hTopLevel, *out, origin);
-  return out;
+  AddChildLayers(hTopLevel, origin, layers);
+  return layers;
 }
 
 }  // namespace platform

@@ -29,9 +29,14 @@ class WindowFrames {
   // coordinates (a child's drawing is reported at its place in the top-level window).
   static std::vector<std::pair<HWND, RECT>> TakeDrawn();
 
-  // The top-level window's frame with the frames of its visible children drawn over
-  // it at their places (later children over earlier ones): what the window shows.
-  static std::shared_ptr<Surface> Compose(HWND hTopLevel);
+  // What a top-level window shows, bottom first: its own frame at (0, 0), then the
+  // frames of its visible children (later children over earlier ones) at their places
+  // in its client area.
+  struct Layer {
+    std::shared_ptr<Surface> frame;
+    POINT offset;
+  };
+  static std::vector<Layer> Layers(HWND hTopLevel);
 };
 
 }  // namespace platform
