@@ -47,7 +47,7 @@ void CPage::Serialize(CArchive& ar) {
   (void)ar.ReadString();
   (void)ar.ReadInt();
   const int32_t cursor = ar.ReadInt();
-  m_nCursor = cursor > 1 ? cursor - 1 : 0;
+  m_nCursor = cursor > 0 ? cursor - 1 : 0;
   m_bHasBackgroundPicture = ar.ReadInt();
   m_bFirstPageBackground = ar.ReadInt();
   if (m_bHasBackgroundPicture) {

@@ -3,7 +3,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 #include "document/DocumentHost.h"
@@ -47,9 +46,8 @@ void SkipBytes(CArchive& ar, int64_t n) {
 
 int64_t RgbSize(int64_t width, int64_t height) {
   if (width < 0 || height < 0) return -1;
-  // Saturates: two 32-bit sides times 3 can pass the 64-bit range.
-  if (width != 0 && height > INT64_MAX / 3 / width) return INT64_MAX;
-  return width * height * 3;
+  const int64_t pixels = width * height;  // both fit in 32 bits, so this fits in 64
+  return pixels > std::numeric_limits<int64_t>::max() / 3 ? std::numeric_limits<int64_t>::max() : pixels * 3;
 }
 
 bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {

@@ -32,8 +32,8 @@ std::vector<BYTE> ReadBytes(CArchive& ar, int64_t n);
 // Steps over n bytes after CheckBytes.
 void SkipBytes(CArchive& ar, int64_t n);
 
-// width x height x 3 as a 64-bit product (the 64-bit maximum when it would pass
-// it); -1 when either side is negative.
+// width x height x 3 as a 64-bit product (INT64_MAX when even that overflows);
+// -1 when either side is negative. Callers pass values read as 32-bit ints.
 int64_t RgbSize(int64_t width, int64_t height);
 
 // Inflates src with zlib's whole-buffer call into out, which must already have

@@ -6,11 +6,7 @@
 #include "imaging/ImageThreadStateHolder.h"
 #include "platform/win32/Debug.h"
 #include "platform/win32/MessageBox.h"
-
-// The window backend provides the message boxes; the decoders only reach for them
-// when a caller asked for boxes, so the library also links into programs without one.
-int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) __attribute__((weak));
-HWND GetActiveWindow() __attribute__((weak));
+#include "platform/win32/Window.h"
 
 namespace {
 
@@ -24,7 +20,7 @@ struct JpegMemorySourceMgr {
 };
 
 void showBox(HWND owner, const char* text, const char* caption, UINT type) {
-  if (MessageBox) MessageBox(owner, text, caption, type);
+  MessageBox(owner, text, caption, type);
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ void JpegOutputMessage(j_common_ptr cinfo) {
   OutputDebugStringA(text);
   OutputDebugStringA("\n");
   if (g_bJpegMessageBox.load(std::memory_order_relaxed))
-    showBox(GetActiveWindow ? GetActiveWindow() : nullptr, text, "JPEG Error", MB_OK);
+    showBox(GetActiveWindow(), text, "JPEG Error", MB_OK);
 }
 
 void JpegMemorySource(j_decompress_ptr cinfo, const BYTE* pData, UINT nSize) {

@@ -2,14 +2,43 @@
 
 #include <unistd.h>
 
+#include "platform/services/HandOff.h"
+#include "platform/services/SystemFolders.h"
 #include "platform/services/TempFolder.h"
+#include "platform/win32/CommandLine.h"
+#include "platform/win32/MessageLoop.h"
 #include "platform/win32/PathView.h"
+#include "platform/win32/Threads.h"
+#include "player/DirectXVersion.h"
+#include "player/ParamList.h"
+#include "player/PlayerDlg.h"
+#include "player/SelfLaunch.h"
+
+namespace {
+
+constexpr char kAppName[] = "ZVR Player";
+constexpr char kRegistryKey[] = "Velmorandix";
+constexpr char kActivateMessage[] = "ZVRPlayerMsgActivate";
+
+std::string WindowsView(const std::optional<std::string>& unixPath) {
+  return unixPath ? platform::UnixToWindows(*unixPath) : std::string();
+}
+
+}  // namespace
+
+UINT g_uActivateMessage = RegisterWindowMessage(kActivateMessage);
+ATOM g_atomHandOff = 0;
 
 CPlayerApp theApp;
 
-CPlayerApp::CPlayerApp() : m_nDocVersion(kCurrentDocVersion), m_pPlayerDlg(nullptr), m_bDocFlag(0) {
+CPlayerApp::CPlayerApp()
+    : m_nDocVersion(kCurrentDocVersion), m_pPlayerDlg(nullptr), m_bDocFlag(0), m_nDirectXVersion(0) {
+  m_strCDDrive = platform::MapFirstCdRomDrive();
   if (GetSpecialFolder(m_strTempDir, kTempFolder) == 0) m_strTempDir = "C:";
   if (GetSpecialFolder(m_strPlayerTempDir, kPlayerTempFolder) == 0) m_strPlayerTempDir = "C:";
+  GetSpecialFolder(m_strWindowsDir, kWindowsFolder);
+  GetSpecialFolder(m_strSystemDir, kSystemFolder);
+  m_nDirectXVersion = ProbeDirectXVersion();
   SetDocumentHost(this);
 }
 
@@ -22,6 +51,12 @@ UINT CPlayerApp::GetSpecialFolder(std::string& folder, UINT kind) {
   switch (kind) {
     case kTempFolder:
       folder = platform::UnixToWindows(platform::TempFolder::SystemTempUnix());
+      break;
+    case kWindowsFolder:
+      folder = WindowsView(platform::WindowsFolderUnix());
+      break;
+    case kSystemFolder:
+      folder = WindowsView(platform::SystemFolderUnix());
       break;
     case kPlayerTempFolder: {
       std::optional<platform::TempFolder> mine = platform::TempFolder::Create();
@@ -41,8 +76,71 @@ std::string CPlayerApp::GetPlayerTempFolder() const {
 }
 
 std::string CPlayerApp::GetModuleFileName() const {
+  if (!m_strModuleOverride.empty()) return platform::UnixToWindows(m_strModuleOverride);
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return std::string();
   return platform::UnixToWindows(std::string(buf, static_cast<size_t>(n)));
 }
+
+std::string CPlayerApp::HandOffCommandLine() const {
+  const std::string line = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
+  CParamList params;
+  params.Parse(line);
+  const char* doc = params.Get(0);
+  if (doc == nullptr || *doc == '\0' || std::string(doc).find('\\') != std::string::npos) return line;
+  std::optional<std::string> whole = platform::WindowsToUnix(doc);
+  if (!whole) return line;
+  std::vector<std::string> items{platform::UnixToWindows(*whole)};
+  for (int i = 1; i < params.GetCount(); ++i) items.emplace_back(params.Get(i));
+  return platform::JoinArguments(items);
+}
+
+BOOL CPlayerApp::InitInstance() {
+  // Hosted controls and the 3-D look need no set-up here.
+  SetAppName(kAppName);
+  SetRegistryKey(kRegistryKey);
+
+  CPlayerDlg dlg;
+  m_pMainWnd = &dlg;
+
+  dlg.m_params.Parse(m_lpCmdLine);
+  dlg.m_strDocPath.clear();
+  if (const char* doc = dlg.m_params.Get(0)) dlg.m_strDocPath = doc;
+
+  const char* second = dlg.m_params.Get(1);
+  if (std::optional<SelfLaunch> launch = ParseSelfLaunch(second != nullptr ? second : "")) {
+    if (launch->bNewWindow) dlg.m_bNewWindow = TRUE;
+    dlg.m_strStartPage = launch->strStartPage;
+    // The parameters are the document path alone from here on.
+    dlg.m_params.Clear();
+    dlg.m_params.Add(dlg.m_strDocPath.c_str());
+  }
+
+  dlg.m_bStarting = TRUE;
+  dlg.m_bQuietOpen = TRUE;
+  const BOOL bLoaded = dlg.OpenStandalone(dlg.m_strDocPath);
+
+  if (!dlg.m_bNewWindow && dlg.m_bOneInstance && g_dwMutexError == ERROR_ALREADY_EXISTS) {
+    platform::SendHandOff(dlg.m_szMutexName, HandOffCommandLine());
+    PostQuitMessage(0);
+    m_pMainWnd = nullptr;
+    return FALSE;
+  }
+
+  dlg.m_bStarting = FALSE;
+  if (!bLoaded) {
+    PostQuitMessage(0);
+    m_pMainWnd = nullptr;
+    return TRUE;
+  }
+
+  // Later starts of the presentation reach this player while its window runs.
+  platform::HandOffListener::Start(dlg.m_szMutexName, g_uActivateMessage);
+  dlg.DoModal();
+  platform::HandOffListener::Stop();
+  m_pMainWnd = nullptr;
+  return FALSE;
+}
+
+int CPlayerApp::ExitInstance() { return CWinApp::ExitInstance(); }

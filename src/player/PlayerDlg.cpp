@@ -66,7 +66,8 @@ struct EnvelopeFailure {};
 }  // namespace
 
 CPlayerDlg::CPlayerDlg()
-    : m_bDragByBackground(TRUE),
+    : CDialog(IDD),
+      m_bDragByBackground(TRUE),
       m_nBackdropPictureMode(0),
       m_bBackdrop(FALSE),
       m_crBackdrop(0),
@@ -96,13 +97,13 @@ CPlayerDlg::CPlayerDlg()
       m_nKeptSetting(0),
       m_bStarting(0),
       m_bQuietOpen(0),
-      m_bLoadFailed(FALSE) {}
-
-CPlayerDlg::~CPlayerDlg() = default;
-
-void CPlayerDlg::OnOK() {}
-
-void CPlayerDlg::OnCancel() {}
+      m_bOneInstance(0),
+      m_szMutexName(),
+      m_bNewWindow(0),
+      m_bScriptRunning(FALSE),
+      m_bLoadFailed(FALSE) {
+  ConstructWindow();
+}
 
 void CPlayerDlg::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;

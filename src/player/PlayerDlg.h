@@ -1,23 +1,46 @@
-// The player window. This part holds the document settings that the document
-// header sets and reads documents: from disk, or from the memory image that a
-// stand-alone presentation carries.
+// The player window: the presentation's dialog. It holds the document settings that
+// the document header sets and reads documents (from disk, or from the memory image
+// that a stand-alone presentation carries), and the start-up state: the command line,
+// the stand-alone trailer and the hand-off from later starts. It opens its window in
+// the style, size, place, shape and display mode the document asks for, renders the
+// presentation and closes it.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "document/PageManager.h"
+#include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
+#include "player/ParamList.h"
+#include "player/WindowPosRecord.h"
+#include "script/Evaluator.h"
 
 class CArchive;
+
+// Private messages of the player window: WM_DELETE_ATOM (wParam an atom to delete;
+// the result is 0) and the one that applies a start position kept in m_pDeferredPos.
+inline constexpr UINT WM_DELETE_ATOM = 0x8C9;
+inline constexpr UINT WM_APPLY_WINDOW_POS = 0x914;
+// Timers of the player window: the clock, the deferred document switch.
+inline constexpr UINT_PTR IDT_CLOCK = 600;
+inline constexpr UINT_PTR IDT_SWITCH_DOCUMENT = 999;
+
+// Cursor handles by number: 1 to 11 and 17 the program's cursors, 12 to 16 the
+// document's custom cursors; 0 holds none.
+inline constexpr int kCursorTableSize = 18;
+extern HCURSOR g_hCursorTable[kCursorTableSize];
 
 // Ends the wait a script is in; set by page changes, document loads and stop requests.
 extern BOOL g_bInterruptWait;
 
-class CPlayerDlg {
+class CPlayerDlg : public CDialog {
  public:
+  // The dialog template of the player window.
+  static constexpr UINT IDD = 20012;
+
   CPlayerDlg();
-  virtual ~CPlayerDlg();
+  ~CPlayerDlg() override;
   CPlayerDlg(const CPlayerDlg&) = delete;
   CPlayerDlg& operator=(const CPlayerDlg&) = delete;
 
@@ -31,9 +54,38 @@ class CPlayerDlg {
   BOOL ReadDocumentImage(CArchive& ar);
 
   // Closing the presentation: the Exit command and a version-0 document (OnOK),
-  // Escape and a failed document outside start-up (OnCancel).
-  virtual void OnOK();
-  virtual void OnCancel();
+  // Escape, closing the window and a failed document outside start-up (OnCancel).
+  // OnCancel keeps the presentation open when the master layer has a CBK_EXIT object:
+  // that object is shown and its main script runs instead.
+  void OnOK() override;
+  void OnCancel() override;
+
+  // Sets the window up for the document: display mode, style, size, z-order,
+  // position, title, shape, start page, process priority, task-switch lock, the
+  // command line for the scripts, desktop mode and the clock timer.
+  BOOL OnInitDialog() override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Paints the presentation into the target's clip box, through one off-screen
+  // bitmap of the clip box's size.
+  void RenderPresentation(HDC hdcTarget);
+  // Shapes the window after the page manager's mask or polygon.
+  void ApplyWindowShape();
+
+  // Reads the trailer of the player's own executable, takes the presentation's named
+  // mutex and, unless this start is to hand over to a running player, reads the
+  // document named by docPath or, when it is missing or no document, the embedded one.
+  // TRUE when a document was read.
+  BOOL OpenStandalone(const std::string& docPath);
+  // The parameters as the script variables "CmdLineParam$[0]" (the count) and
+  // "CmdLineParam$[1]" on, then the main script of the object CBK_CMDLINE.
+  void PublishCommandLine();
+  // The window's handling of the hand-off: the activation message (lParam the atom of
+  // the handed-over command line) and WM_DELETE_ATOM. TRUE when the message was one of
+  // them, with its result.
+  BOOL HandleHandOffMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+  // After the document switch that a hand-off asked for: the handed-over parameters
+  // are published again, now on the new document, and the atom is deleted.
+  void ContinueHandOff();
 
   // The document root.
   CPageManager m_pageManager;
@@ -81,10 +133,63 @@ class CPlayerDlg {
   // while m_bQuietOpen is set; a failed document closes nothing while m_bStarting is.
   BYTE m_bStarting;
   BYTE m_bQuietOpen;
+
+  // From the stand-alone trailer: one instance only, and the mutex name (at most 38
+  // characters).
+  BYTE m_bOneInstance;
+  char m_szMutexName[39];
+  // From the command line: the document named first, and what a self-launch
+  // argument asked for (run beside a running player; the page to start on).
+  std::string m_strDocPath;
+  BYTE m_bNewWindow;
+  std::string m_strStartPage;
+  CParamList m_params;
+  // The document (and page) the switch timer is to open.
+  std::string m_strPendingDoc;
+  std::string m_strPendingPage;
+  // Set while a script runs; the document switch waits for it to clear.
+  BOOL m_bScriptRunning;
+
+  // The expression evaluator and the variables of the scripts.
+  CEvaluator m_evaluator;
   // Set when the last document read had no valid header or was damaged.
   BOOL m_bLoadFailed;
 
+  // Window state: the screen size measured at start (the mode's size after a
+  // display-mode switch), whether the display mode was switched, the icon.
+  int m_nScreenWidth = 0;
+  int m_nScreenHeight = 0;
+  BOOL m_bDisplayModeChanged = FALSE;
+  HICON m_hIcon = nullptr;
+  // The window shape while it is built.
+  HRGN m_rgnWindow = nullptr;
+  // The start position waiting for WM_APPLY_WINDOW_POS.
+  std::unique_ptr<WindowPosRecord> m_pDeferredPos;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnPaint() override;
+  BOOL OnEraseBkgnd(HDC hdc) override;
+  void OnMove(int x, int y) override;
+  void OnSize(UINT nType, int cx, int cy) override;
+  void OnContextMenu(HWND hWnd, POINT point) override;
+  HCURSOR OnQueryDragIcon() override;
+  // Gives the window a copy of the region unless it is empty; deletes the region.
+  void ApplyShapeRegion(HRGN hRegion);
+
  private:
+  // The window part of the constructor: template, icon and cursor table.
+  void ConstructWindow();
+  // The display-mode switch of OnInitDialog.
+  void SwitchDisplayMode();
+  // The start position of OnInitDialog.
+  void PlaceWindow();
+  // The shape region built from the page manager's mask or polygon, or null.
+  HRGN MakeShapeRegion();
+  // The steps of OnOK before the dialog ends.
+  void CloseSteps();
+  // The activation message of a hand-off, on the running player.
+  void OnHandOff(ATOM atom);
   // Reads one document from the archive; `inEnvelope` when it is the inner
   // document of an envelope, which may not hold another envelope. `fileName` is
   // the name the messages show.

@@ -536,6 +536,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"RawOverLimit", Sized(PixelEncoding::Raw, 5000, 5001), "ERROR 0: This file cannot be loaded!"},
         // 65536 x 65536 x 3 wraps to 0 in 32 bits.
         RefusalCase{"RawProductWraps", Sized(PixelEncoding::Raw, 65536, 65536), "ERROR 0: This file cannot be loaded!"},
+        RefusalCase{"RawProductBeyond64Bits", Sized(PixelEncoding::Raw, 0x7FFFFFFF, 0x7FFFFFFF),
+                    "ERROR 0: This file cannot be loaded!"},
         RefusalCase{"RawNegativeWidth", Sized(PixelEncoding::Raw, -2, 3), "ERROR 0: This file cannot be loaded!"},
         RefusalCase{"EncodedRawWraps", Sized(PixelEncoding::EncodedRaw, 65536, 65536),
                     "ERROR 0: This file cannot be loaded!"},

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(AroundEveryGate, PageVersionGates, testing::Values(1, 3
 
 TEST(PageRecord, CursorIsTheStoredValueLessOne) {
   TestDocumentHost host;
-  const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {17, 16}, {-5, 0}};
+  const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {17, 16}, {-5, 0}, {INT32_MIN, 0}};
   for (auto [stored, expected] : cases) {
     PageSpec spec;
     spec.cursor = stored;
@@ -230,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         PageRefusal{"RawOverLimit", Sized(PixelEncoding::Raw, 5000, 5001), "ERROR 0: This file cannot be loaded!"},
         PageRefusal{"RawProductWraps", Sized(PixelEncoding::Raw, 65536, 65536), "ERROR 0: This file cannot be loaded!"},
+        PageRefusal{"RawProductBeyond64Bits", Sized(PixelEncoding::Raw, 0x7FFFFFFF, 0x7FFFFFFF),
+                    "ERROR 0: This file cannot be loaded!"},
         PageRefusal{"RawNegative", Sized(PixelEncoding::Raw, 4, -4), "ERROR 0: This file cannot be loaded!"},
         PageRefusal{"LengthZeroOverLimit", Sized(PixelEncoding::JpegZero, 65536, 65536),
                     "ERROR 0: This file cannot be loaded!"},

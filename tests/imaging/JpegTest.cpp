@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ImageTestUtil.h"
+#include "platform/headless/Headless.h"
+#include "platform/win32/MessageBox.h"
 
 using namespace imgtest;
 
@@ -247,4 +249,19 @@ TEST(JpegDecode, ProgressReportsEveryRowAndCancels) {
   EXPECT_EQ(d.error, IMAGE_ERR_CANCELLED);
   EXPECT_EQ(g_calls.size(), 41u);
   EXPECT_EQ(GetImageThreadState()->m_nCallDepth, 0);
+}
+
+// With the per-thread message-box flag on, a fatal decoder error is also shown
+// in a box; with it off (the default) only the debugger output gets it.
+TEST(JpegDecode, FatalErrorsReachAMessageBoxWhenAsked) {
+  const std::vector<BYTE> notJpeg = ReadFile(DataPath("jpeg/flower_420.ppm"));
+  ImageThreadState* state = GetImageThreadState();
+  state->m_bMessageBox = 1;
+  platform::headless::ExpectMessageBox(IDOK);
+  Decoded d = decodeMemory(notJpeg);
+  state->m_bMessageBox = 0;
+  EXPECT_EQ(d.handle, nullptr);
+  ASSERT_EQ(platform::headless::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::headless::ShownMessageBoxes()[0].caption, "JPEG Fatal Error");
+  EXPECT_NE(platform::headless::ShownMessageBoxes()[0].text.find("Not a JPEG file"), std::string::npos);
 }

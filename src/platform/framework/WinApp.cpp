@@ -1,5 +1,7 @@
 #include "platform/framework/WinApp.h"
 
+#include "platform/framework/Profile.h"
+#include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageBox.h"
 
 namespace {
@@ -23,12 +25,16 @@ void CWinApp::SetAppName(const std::string& name) {
   m_pszAppName = m_strAppName.c_str();
   m_pszProfileName = m_pszAppName;
   platform::SetMessageBoxCaption(m_strAppName);
+  platform::AppProfile().SetApplicationName(m_strAppName);
 }
 
 void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
   m_strRegistryKey = lpszRegistryKey != nullptr ? lpszRegistryKey : "";
   m_pszRegistryKey = m_strRegistryKey.empty() ? nullptr : m_strRegistryKey.c_str();
   m_pszProfileName = m_pszAppName;
+  // The profile lives under the maker's key and the application's name.
+  platform::AppProfile().SetRegistryKey(m_strRegistryKey);
+  platform::AppProfile().SetApplicationName(m_strAppName);
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }
@@ -61,6 +67,7 @@ CWnd* AfxGetMainWnd() {
 namespace platform {
 
 int RunApplication(CWinApp& app) {
+  app.m_lpCmdLine = CommandLineArguments().c_str();
   if (!app.InitInstance()) {
     if (CWnd* pMain = AfxGetMainWnd()) pMain->DestroyWindow();
     return app.ExitInstance();

@@ -34,6 +34,8 @@ class CWinApp {
   LPCSTR m_pszRegistryKey = nullptr;
   LPCSTR m_pszProfileName;
   CWnd* m_pMainWnd = nullptr;
+  // The command line without the program name (set when the application is run).
+  LPCSTR m_lpCmdLine = "";
   HINSTANCE m_hInstance = nullptr;
   int m_nExitCode = 0;  // wParam of the WM_QUIT that ended Run
 

@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/Gdi.h"
+
 namespace {
 
 std::unordered_map<HWND, CWnd*>& HandleMap() {
@@ -286,4 +288,29 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   }
   return TRUE;
+}
+
+void CWnd::CenterWindow(CWnd* pAlternateOwner) {
+  RECT window;
+  ::GetWindowRect(m_hWnd, &window);
+  const LONG width = window.right - window.left;
+  const LONG height = window.bottom - window.top;
+  const bool child = (GetStyle() & WS_CHILD) != 0;
+  HWND hCenter = pAlternateOwner != nullptr ? pAlternateOwner->m_hWnd : ::GetParent(m_hWnd);
+  RECT area{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  RECT over = area;
+  if (child) {
+    ::GetClientRect(hCenter, &over);
+    area = over;
+  } else if (hCenter != nullptr && ::IsWindowVisible(hCenter) && !::IsIconic(hCenter)) {
+    ::GetWindowRect(hCenter, &over);
+  }
+  LONG x = (over.left + over.right) / 2 - width / 2;
+  LONG y = (over.top + over.bottom) / 2 - height / 2;
+  // Kept inside the area, the top-left corner winning when the window is larger.
+  if (x + width > area.right) x = area.right - width;
+  if (x < area.left) x = area.left;
+  if (y + height > area.bottom) y = area.bottom - height;
+  if (y < area.top) y = area.top;
+  ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -97,6 +97,14 @@ class CWnd {
   // (nFlags added to SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE).
   BOOL ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
   BOOL ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags = 0);
+  // Centres a top-level window over its owner (or the given window), or over the
+  // screen when it has none, then moves it back inside the screen where it would
+  // stick out; a child window over its parent. Size and z-order stay.
+  void CenterWindow(CWnd* pAlternateOwner = nullptr);
+  // The window's big or small icon (WM_SETICON); returns the one before.
+  HICON SetIcon(HICON hIcon, BOOL bBigIcon) {
+    return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bBigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(hIcon)));
+  }
 
   // After WM_NCDESTROY, once the object is no longer bound: a window object that
   // deletes itself does it here.

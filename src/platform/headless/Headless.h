@@ -23,10 +23,10 @@ void AdvanceClock(DWORD ms);
 void UseRealClock(bool real);
 
 // Called by a message loop of the virtual clock that has nothing to do. It may post
-// messages, move the clock or end the loop; it returns false when it did nothing, and
-// the loop is then stuck. Without a handler, an idle loop moves the clock on to the next
-// timer; with no timer set it is stuck. A stuck loop is reported as a failure and gets a
-// quit message, so that it ends instead of hanging.
+// messages, move the clock or end the loop, and returns true then; when it returns false
+// (or there is none) the clock moves on to the next timer that the loop waits for. With
+// no timer either, the loop is stuck: that is reported as a failure and the loop gets
+// WM_QUIT, so that it ends instead of hanging.
 using IdleHandler = std::function<bool()>;
 void SetIdleHandler(IdleHandler handler);
 

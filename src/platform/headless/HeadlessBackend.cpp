@@ -88,7 +88,8 @@ bool HeadlessBackend::WaitForEvents(std::optional<DWORD> deadline) {
     // A copy, so that the handler may replace itself.
     IdleHandler handler = m_idleHandler;
     if (handler()) return true;
-  } else if (deadline) {
+  }
+  if (deadline) {
     auto ahead = static_cast<int32_t>(*deadline - m_dwVirtualNow.load());
     if (ahead > 0) m_dwVirtualNow += static_cast<DWORD>(ahead);
     return true;

@@ -48,6 +48,20 @@ class Backend {
   virtual void CursorChanged(HCURSOR) {}
   // A window's invalid area became non-empty: a real backend may want to wake its loop.
   virtual void WindowInvalidated(HWND) {}
+  // A SetWindowPos on a top-level window that changed its z-order: insertAfter is the
+  // window or one of HWND_TOP, HWND_BOTTOM, HWND_TOPMOST, HWND_NOTOPMOST.
+  virtual void WindowZOrderChanged(HWND, HWND /*insertAfter*/) {}
+  // A window was minimised or restored.
+  virtual void WindowIconicChanged(HWND, bool /*iconic*/) {}
+  // The mouse was captured by a window, or released (null).
+  virtual void CaptureChanged(HWND) {}
+  // A window's shape (SetWindowRgn), icons (WM_SETICON) or system menu changed.
+  virtual void WindowShapeChanged(HWND) {}
+  virtual void WindowIconChanged(HWND) {}
+  virtual void WindowMenuChanged(HWND) {}
+  // Makes a top-level window part of the desktop: below every other window, never
+  // activated. False when the display has no such layer; nothing changes then.
+  virtual bool PlaceOnDesktop(HWND) { return false; }
 };
 
 // The backend in use; the headless one until another is installed.

@@ -21,15 +21,28 @@ const HWND kThreadMessages = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
 
 bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
 
-bool WindowMatches(HWND filter, HWND hwnd) {
-  if (filter == nullptr) return true;
-  if (filter == kThreadMessages) return hwnd == nullptr;
-  return hwnd == filter || IsChild(filter, hwnd);
-}
+// The windows a filter takes, worked out before the queue is locked (finding a
+// window's children takes the table's lock itself).
+struct Filter {
+  HWND hwnd;
+  UINT min;
+  UINT max;
+  std::vector<HWND> family;  // the window and its descendants
 
-bool Matches(HWND filter, UINT min, UINT max, HWND hwnd, UINT message) {
-  return InRange(message, min, max) && WindowMatches(filter, hwnd);
-}
+  Filter(HWND filter, UINT lo, UINT hi) : hwnd(filter), min(lo), max(hi) {
+    if (hwnd == nullptr || hwnd == kThreadMessages) return;
+    family.push_back(hwnd);
+    for (auto& w : Sys().All()) {
+      if (IsChild(hwnd, w->hwnd)) family.push_back(w->hwnd);
+    }
+  }
+  bool TakesWindow(HWND h) const {
+    if (hwnd == nullptr) return true;
+    if (hwnd == kThreadMessages) return h == nullptr;
+    return h != nullptr && std::find(family.begin(), family.end(), h) != family.end();
+  }
+  bool Takes(HWND h, UINT message) const { return InRange(message, min, max) && TakesWindow(h); }
+};
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
 bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -102,17 +115,18 @@ MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return m;
 }
 
-bool TakePosted(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
+bool TakePosted(LPMSG out, const Filter& filter, bool remove) {
   auto& sys = Sys();
   std::lock_guard lock(sys.m_lock);
   for (auto it = sys.m_posted.begin(); it != sys.m_posted.end(); ++it) {
-    if (Matches(filter, min, max, it->hwnd, it->message)) {
+    if (filter.Takes(it->hwnd, it->message)) {
       *out = *it;
       if (remove) sys.m_posted.erase(it);
       return true;
     }
   }
-  if (sys.m_bQuit && (filter == nullptr || filter == kThreadMessages) && InRange(WM_QUIT, min, max)) {
+  if (sys.m_bQuit && (filter.hwnd == nullptr || filter.hwnd == kThreadMessages) &&
+      InRange(WM_QUIT, filter.min, filter.max)) {
     *out = {nullptr, WM_QUIT, static_cast<WPARAM>(sys.m_nQuitCode), 0, 0, {}};
     if (remove) sys.m_bQuit = false;
     return true;
@@ -120,13 +134,13 @@ bool TakePosted(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
   return false;
 }
 
-bool TakeInput(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
+bool TakeInput(LPMSG out, const Filter& filter, bool remove) {
   auto& sys = Sys();
   InputEvent event;
   {
     std::lock_guard lock(sys.m_lock);
     auto it = std::find_if(sys.m_input.begin(), sys.m_input.end(), [&](const InputEvent& e) {
-      return Matches(filter, min, max, e.msg.hwnd, e.msg.message);
+      return filter.Takes(e.msg.hwnd, e.msg.message);
     });
     if (it == sys.m_input.end()) return false;
     event = *it;
@@ -147,10 +161,10 @@ bool TakeInput(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
   return true;
 }
 
-bool TakePaint(LPMSG out, HWND filter, UINT min, UINT max) {
-  if (!InRange(WM_PAINT, min, max)) return false;
+bool TakePaint(LPMSG out, const Filter& filter) {
+  if (!InRange(WM_PAINT, filter.min, filter.max)) return false;
   for (auto& w : Sys().All()) {
-    if (!w->hasUpdate || !WindowMatches(filter, w->hwnd)) continue;
+    if (!w->hasUpdate || !filter.TakesWindow(w->hwnd)) continue;
     RECT update;
     // GetUpdateRect stays false for a window that cannot be painted now.
     if (!GetUpdateRect(w->hwnd, &update, FALSE) || !IsWindowVisible(w->hwnd) || IsIconic(w->hwnd)) continue;
@@ -160,13 +174,13 @@ bool TakePaint(LPMSG out, HWND filter, UINT min, UINT max) {
   return false;
 }
 
-bool TakeTimer(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
-  if (!InRange(WM_TIMER, min, max)) return false;
+bool TakeTimer(LPMSG out, const Filter& filter, bool remove) {
+  if (!InRange(WM_TIMER, filter.min, filter.max)) return false;
   auto& timers = Sys().m_timers;
   DWORD now = GetTickCount();
   TimerData* best = nullptr;
   for (TimerData& t : timers) {
-    if (Ahead(now, t.due) < 0 || !WindowMatches(filter, t.hwnd)) continue;
+    if (Ahead(now, t.due) < 0 || !filter.TakesWindow(t.hwnd)) continue;
     if (best == nullptr || Ahead(t.due, best->due) < 0) best = &t;
   }
   if (best == nullptr) return false;
@@ -179,18 +193,18 @@ bool TakeTimer(LPMSG out, HWND filter, UINT min, UINT max, bool remove) {
   return true;
 }
 
-std::optional<DWORD> NextTimerDue(HWND filter, UINT min, UINT max) {
-  if (!InRange(WM_TIMER, min, max)) return std::nullopt;
+std::optional<DWORD> NextTimerDue(const Filter& filter) {
+  if (!InRange(WM_TIMER, filter.min, filter.max)) return std::nullopt;
   std::optional<DWORD> next;
   for (const TimerData& t : Sys().m_timers) {
-    if (!WindowMatches(filter, t.hwnd)) continue;
+    if (!filter.TakesWindow(t.hwnd)) continue;
     if (!next || Ahead(t.due, *next) < 0) next = t.due;
   }
   return next;
 }
 
 bool QueueWait(HWND filter, UINT min, UINT max) {
-  return platform::CurrentBackend().WaitForEvents(NextTimerDue(filter, min, max));
+  return platform::CurrentBackend().WaitForEvents(NextTimerDue(Filter(filter, min, max)));
 }
 
 struct ModalFrame {
@@ -237,10 +251,11 @@ BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
   if (lpMsg == nullptr) return FALSE;
   platform::CurrentBackend().PollEvents();
   bool remove = (wRemoveMsg & PM_REMOVE) != 0;
-  if (TakePosted(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-  if (TakeInput(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
-  if (TakePaint(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax)) return TRUE;
-  if (TakeTimer(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, remove)) return TRUE;
+  Filter filter(hWnd, wMsgFilterMin, wMsgFilterMax);
+  if (TakePosted(lpMsg, filter, remove)) return TRUE;
+  if (TakeInput(lpMsg, filter, remove)) return TRUE;
+  if (TakePaint(lpMsg, filter)) return TRUE;
+  if (TakeTimer(lpMsg, filter, remove)) return TRUE;
   return FALSE;
 }
 
@@ -269,12 +284,12 @@ LRESULT DispatchMessage(const MSG* lpMsg) {
   if (lpMsg->message == WM_TIMER && lpMsg->lParam != 0) {
     // Only the callback of a live timer is called: lParam is never trusted as code.
     auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
-    for (const TimerData& t : Sys().m_timers) {
-      if (t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc) {
-        proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
-        return 0;
-      }
-    }
+    const auto& timers = Sys().m_timers;
+    bool live = std::any_of(timers.begin(), timers.end(), [lpMsg, proc](const TimerData& t) {
+      return t.hwnd == lpMsg->hwnd && t.id == lpMsg->wParam && t.proc == proc;
+    });
+    // Called after the search: the callback may set or kill timers.
+    if (live) proc(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, GetTickCount());
     return 0;
   }
   if (lpMsg->hwnd == nullptr) return 0;
@@ -362,7 +377,7 @@ void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, cha
     if (!IsWindow(hWnd)) return;
     POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ClientToScreen(hWnd, &pt);
-    sys.m_ptCursor = pt;
+    SetCursorPos(pt.x, pt.y);
     if (message == WM_MOUSEWHEEL) {
       // The wheel goes to the focus window, with the point on the screen.
       if (sys.m_hFocus != nullptr) target = sys.m_hFocus;

@@ -9,6 +9,7 @@
 #define ERROR_SUCCESS 0u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_INVALID_PARAMETER 87u
+#define ERROR_ALREADY_EXISTS 183u
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);

@@ -4,10 +4,14 @@
 #include <cstring>
 #include <map>
 #include <strings.h>
+#include <utility>
 
 #include "platform/win32/Backend.h"
+#include "platform/win32/Cursor.h"
 #include "platform/win32/Keys.h"
+#include "platform/win32/Menu.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/WindowShape.h"
 #include "platform/win32/WindowSystem.h"
 
 using platform::WindowData;
@@ -266,6 +270,9 @@ BOOL DestroyWindow(HWND hWnd) {
   if (sys.m_hCapture == hWnd) sys.m_hCapture = nullptr;
   if (sys.m_hActive == hWnd) sys.m_hActive = nullptr;
   sys.Remove(hWnd);
+  platform::ReleaseWindowShape(hWnd);
+  platform::ReleaseSystemMenu(hWnd);
+  platform::ReleaseWindowIcons(hWnd);
   platform::CurrentBackend().WindowDestroyed(hWnd);
   return TRUE;
 }
@@ -431,7 +438,8 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   LONG top = (uFlags & SWP_NOMOVE) ? old.top : y;
   w->rect = {left, top, left + width, top + height};
 
-  if (!(uFlags & SWP_NOZORDER) && IsTopLevel(*w)) {
+  const bool zOrderCall = !(uFlags & SWP_NOZORDER) && IsTopLevel(*w);
+  if (zOrderCall) {
     if (hWndInsertAfter == HWND_TOPMOST) {
       w->exStyle |= WS_EX_TOPMOST;
       RaiseInZOrder(hWnd, true);
@@ -449,6 +457,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
       auto pos = std::find(z.begin(), z.end(), hWndInsertAfter);
       z.insert(pos == z.end() ? z.end() : pos + 1, hWnd);
     }
+    platform::CurrentBackend().WindowZOrderChanged(hWnd, hWndInsertAfter);
   }
 
   bool moved = old.left != w->rect.left || old.top != w->rect.top || oldInsets.left != w->insets.left ||
@@ -503,11 +512,13 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     w->iconic = true;
     w->style |= WS_MINIMIZE;
     ClearUpdateTree(hWnd);
+    platform::CurrentBackend().WindowIconicChanged(hWnd, true);
     SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
     if (nCmdShow == SW_MINIMIZE && Sys().m_hActive == hWnd) SetActiveWindow(nullptr);
   } else if (restore && w->iconic) {
     w->iconic = false;
     w->style &= ~WS_MINIMIZE;
+    platform::CurrentBackend().WindowIconicChanged(hWnd, false);
     RECT client = ClientRect(*w);
     SendMessage(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
     InvalidateTree(hWnd);
@@ -607,6 +618,7 @@ HWND SetCapture(HWND hWnd) {
   if (!IsWindow(hWnd)) return nullptr;
   HWND old = sys.m_hCapture;
   sys.m_hCapture = hWnd;
+  if (old != hWnd) platform::CurrentBackend().CaptureChanged(hWnd);
   if (old != nullptr && old != hWnd && IsWindow(old)) {
     SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
   }
@@ -617,6 +629,7 @@ BOOL ReleaseCapture() {
   auto& sys = Sys();
   HWND old = sys.m_hCapture;
   sys.m_hCapture = nullptr;
+  if (old != nullptr) platform::CurrentBackend().CaptureChanged(nullptr);
   if (old != nullptr && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
@@ -634,11 +647,13 @@ HCURSOR GetCursor() { return Sys().m_hCursor; }
 
 BOOL GetCursorPos(LPPOINT lpPoint) {
   if (lpPoint == nullptr) return FALSE;
+  std::lock_guard lock(Sys().m_lock);  // posting from other threads reads it
   *lpPoint = Sys().m_ptCursor;
   return TRUE;
 }
 
 BOOL SetCursorPos(int x, int y) {
+  std::lock_guard lock(Sys().m_lock);
   Sys().m_ptCursor = {x, y};
   return TRUE;
 }
@@ -699,6 +714,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !w->iconic) SetFocus(hWnd);
       return 0;
     case WM_QUERYDRAGICON: return 0;
+    case WM_SETICON:
+      return reinterpret_cast<LRESULT>(platform::SetWindowIcon(hWnd, wParam == ICON_BIG, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON: return reinterpret_cast<LRESULT>(platform::GetWindowIcon(hWnd, wParam == ICON_BIG));
     default: return 0;
   }
 }
@@ -784,7 +802,9 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 
 namespace platform {
 
-void SetPaintContextProvider(PaintContextProvider provider) { Sys().m_paint = std::move(provider); }
+PaintContextProvider SetPaintContextProvider(PaintContextProvider provider) {
+  return std::exchange(Sys().m_paint, std::move(provider));
+}
 
 bool GetWindowInfo(HWND hWnd, WindowInfo* info) {
   auto w = Sys().Find(hWnd);

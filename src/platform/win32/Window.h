@@ -194,12 +194,13 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
 namespace platform {
 
-// The drawing code supplies the device contexts of BeginPaint/EndPaint.
+// The drawing code supplies the device contexts of BeginPaint/EndPaint (a reset of the
+// headless platform keeps it). Returns the provider before.
 struct PaintContextProvider {
   std::function<HDC(HWND, const RECT& clip)> acquire;
   std::function<void(HWND, HDC)> release;
 };
-void SetPaintContextProvider(PaintContextProvider provider);
+PaintContextProvider SetPaintContextProvider(PaintContextProvider provider);
 
 // A window's state for backends and tests.
 struct WindowInfo {

@@ -79,7 +79,7 @@ class WindowSystem {
   HWND m_hActive = nullptr;
   HWND m_hFocus = nullptr;
   HWND m_hCapture = nullptr;
-  POINT m_ptCursor{};
+  POINT m_ptCursor{};  // under m_lock
   HCURSOR m_hCursor = nullptr;
   BYTE m_keyState[256]{};       // as of the last input taken: 0x80 down, 0x01 toggled
   BYTE m_asyncKeyState[256]{};  // as of the last input queued

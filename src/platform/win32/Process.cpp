@@ -1,0 +1,52 @@
+#include "platform/win32/Process.h"
+
+#include "platform/services/ProcessPriority.h"
+
+namespace {
+
+const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+
+struct TaskSwitchParameters {
+  bool fastTaskSwitch = false;
+  bool screenSaverRunning = false;
+};
+
+TaskSwitchParameters& Parameters() {
+  static TaskSwitchParameters parameters;
+  return parameters;
+}
+
+}  // namespace
+
+HANDLE GetCurrentProcess() { return kCurrentProcess; }
+
+BOOL SetPriorityClass(HANDLE hProcess, DWORD dwPriorityClass) {
+  if (hProcess != kCurrentProcess) return FALSE;
+  switch (dwPriorityClass) {
+    case NORMAL_PRIORITY_CLASS:
+    case IDLE_PRIORITY_CLASS:
+    case HIGH_PRIORITY_CLASS:
+    case REALTIME_PRIORITY_CLASS: break;
+    default: return FALSE;
+  }
+  return platform::CurrentProcessPriority().Set(dwPriorityClass) ? TRUE : FALSE;
+}
+
+DWORD GetPriorityClass(HANDLE hProcess) {
+  if (hProcess != kCurrentProcess) return 0;
+  return platform::CurrentProcessPriority().Get();
+}
+
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID, UINT) {
+  switch (uiAction) {
+    case SPI_SETFASTTASKSWITCH: Parameters().fastTaskSwitch = uiParam != 0; return TRUE;
+    case SPI_SETSCREENSAVERRUNNING: Parameters().screenSaverRunning = uiParam != 0; return TRUE;
+    default: return FALSE;
+  }
+}
+
+namespace platform {
+
+bool TaskSwitchLocked() { return Parameters().fastTaskSwitch && Parameters().screenSaverRunning; }
+
+}  // namespace platform

@@ -1,0 +1,306 @@
+// Start-up in real processes: a single-instance presentation started twice hands over
+// and ends; a new window runs beside; other presentations do not act on it; and the
+// stand-alone builder makes presentations that the player starts from.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/win32/PathView.h"
+#include "support/DocHeaderWriter.h"
+#include "support/TempDir.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kTimeout = std::chrono::seconds(10);
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A program started by the test, with its stdout and stderr read through pipes; killed
+// when the test lets go of it.
+class Child {
+ public:
+  Child(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+        const std::string& folder = {}) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) return;
+    std::vector<std::string> argStore{program};
+    argStore.insert(argStore.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+    envStore.insert(envStore.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    m_pid = fork();
+    if (m_pid == 0) {
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      close(out[0]);
+      close(err[0]);
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    m_out = out[0];
+    m_err = err[0];
+  }
+  ~Child() {
+    if (m_pid > 0 && !m_exit) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_out >= 0) close(m_out);
+    if (m_err >= 0) close(m_err);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return m_pid; }
+
+  // The next line of stdout, or nullopt when none comes in time.
+  std::optional<std::string> ReadLine(Clock::time_point deadline = Clock::now() + kTimeout) {
+    for (;;) {
+      if (size_t nl = m_buffer.find('\n'); nl != std::string::npos) {
+        std::string line = m_buffer.substr(0, nl);
+        m_buffer.erase(0, nl + 1);
+        return line;
+      }
+      pollfd p{m_out, POLLIN, 0};
+      if (poll(&p, 1, RemainingMs(deadline)) <= 0) return std::nullopt;
+      char buf[4096];
+      const ssize_t n = read(m_out, buf, sizeof buf);
+      if (n <= 0) return std::nullopt;
+      m_buffer.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  // The exit code, or nullopt when it still runs at the deadline.
+  std::optional<int> Wait(Clock::time_point deadline = Clock::now() + kTimeout) {
+    while (!m_exit) {
+      int status = 0;
+      const pid_t r = waitpid(m_pid, &status, WNOHANG);
+      if (r == m_pid) {
+        m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (Clock::now() >= deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return m_exit;
+  }
+  bool Running() {
+    Wait(Clock::now());
+    return !m_exit;
+  }
+  std::string Stderr() {
+    std::string all;
+    char buf[4096];
+    pollfd p{m_err, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      const ssize_t n = read(m_err, buf, sizeof buf);
+      if (n <= 0) break;
+      all.append(buf, static_cast<size_t>(n));
+    }
+    return all;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_out = -1;
+  int m_err = -1;
+  std::string m_buffer;
+  std::optional<int> m_exit;
+};
+
+// Read in one go: the player's executable is large, and the tests also run sanitized.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::string Document(const std::string& title) {
+  testsupport::DocHeader h;
+  h.title = title;
+  const testsupport::Bytes doc = testsupport::WriteDocument(h);
+  return std::string(doc.begin(), doc.end());
+}
+
+std::string Trailer(const std::string& doc, bool oneInstance, const std::string& mutex) {
+  std::string t = oneInstance ? "ONEINSTANCE" : std::string(11, '-');
+  t += mutex + std::string(38 - mutex.size(), '\0');
+  t += "STANDALONE";
+  const uint32_t n = static_cast<uint32_t>(doc.size() + 49);
+  for (int i = 0; i < 4; ++i) t += static_cast<char>((n >> (8 * i)) & 0xFF);
+  return t;
+}
+
+class StartupProcessTest : public ::testing::Test {
+ protected:
+  // Everything the players make goes into the test's folder; they run without a display.
+  std::vector<std::string> Env(const std::string& standalone = {}) const {
+    std::vector<std::string> env = {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
+                                    "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
+    if (!standalone.empty()) env.push_back("ZVR_TEST_STANDALONE=" + standalone);
+    return env;
+  }
+  // A probe whose executable is the presentation made of the document and trailer.
+  std::string Presentation(const std::string& name, bool oneInstance, const std::string& mutex) {
+    const std::string doc = Document(name);
+    m_dir.WriteFile(name + ".exe", "player code" + doc + Trailer(doc, oneInstance, mutex));
+    return m_dir / (name + ".exe");
+  }
+  std::unique_ptr<Child> Probe(const std::string& presentation, const std::vector<std::string>& args) {
+    return std::make_unique<Child>(ZVR_STARTUP_PROBE, args, Env(presentation), m_dir.path());
+  }
+  // Waits until the player of that process listens for hand-offs.
+  bool Listening(pid_t pid) {
+    const std::string socket = m_runtime / ("zvrplayer/handoff/p" + std::to_string(pid) + ".sock");
+    const Clock::time_point deadline = Clock::now() + kTimeout;
+    struct stat st;
+    while (stat(socket.c_str(), &st) != 0) {
+      if (Clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
+  void SetUp() override { m_dir.MakeDir("tmp"); }
+
+  TempDir m_dir;
+  TempDir m_runtime;
+};
+
+TEST_F(StartupProcessTest, SecondStartHandsOverToEveryPlayerOfThePresentationAndEnds) {
+  const std::string show = Presentation("Show", true, "Show 2004");
+  const std::string other = Presentation("Other", true, "Other show");
+
+  auto first = Probe(show, {});
+  ASSERT_EQ(first->ReadLine(), "start\t0");
+  auto otherShow = Probe(other, {"mine"});
+  ASSERT_EQ(otherShow->ReadLine(), "start\t1\tmine");
+
+  // A new window runs beside the first one and hears later starts too.
+  auto beside = Probe(show, {"doc.zvd", "VUDA|SA:NEW_WINDOW,Intro"});
+  ASSERT_EQ(beside->ReadLine(), "start\t1\tdoc.zvd");
+
+  {
+    Child second(ZVR_STARTUP_PROBE, {"x", "y z"}, Env(show), m_dir.path());
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_EQ(second.ReadLine(Clock::now()), std::nullopt) << "the second start showed a window";
+  }
+  // The document is named whole, since the running players work in other folders.
+  const std::string x = platform::UnixToWindows(m_dir / "x");
+  EXPECT_EQ(first->ReadLine(), "handoff\t2\t" + x + "\ty z");
+  EXPECT_EQ(beside->ReadLine(), "handoff\t2\t" + x + "\ty z");
+
+  // The other presentation acted on nothing: the next line it writes is for a start of its own.
+  {
+    Child secondOther(ZVR_STARTUP_PROBE, {"Z:\\again"}, Env(other));
+    EXPECT_EQ(secondOther.Wait(), 0);
+  }
+  EXPECT_EQ(otherShow->ReadLine(), "handoff\t1\tZ:\\again");
+  EXPECT_TRUE(first->Running());
+  EXPECT_TRUE(beside->Running());
+}
+
+TEST_F(StartupProcessTest, SeveralInstancesRunSideBySide) {
+  const std::string show = Presentation("Many", false, "Many");
+  auto first = Probe(show, {"a"});
+  ASSERT_EQ(first->ReadLine(), "start\t1\ta");
+  auto second = Probe(show, {"b"});
+  EXPECT_EQ(second->ReadLine(), "start\t1\tb");
+  EXPECT_TRUE(first->Running());
+}
+
+TEST_F(StartupProcessTest, PlayerStartsFromPresentationsTheBuilderMade) {
+  const std::string doc = Document("Built");
+  m_dir.WriteFile("show.zvd", doc);
+  const std::string out = m_dir / "show";
+  {
+    Child build(ZVR_STANDALONE_TOOL,
+                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "--one-instance", "--mutex", "Built",
+                 "-o", out},
+                {});
+    ASSERT_EQ(build.Wait(), 0) << build.Stderr();
+  }
+  struct stat st;
+  ASSERT_EQ(stat(out.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+
+  Child first(out, {}, Env());
+  ASSERT_TRUE(Listening(first.Pid())) << first.Stderr();
+  {
+    Child second(out, {m_dir / "show.zvd"}, Env());
+    EXPECT_EQ(second.Wait(), 0) << second.Stderr();
+  }
+  EXPECT_TRUE(first.Running());
+  {
+    Child beside(out, {m_dir / "show.zvd", "VUDA|SA:NEW_WINDOW"}, Env());
+    EXPECT_TRUE(Listening(beside.Pid())) << beside.Stderr();
+  }
+
+  // A presentation made for another system: its document and trailer are taken over
+  // byte for byte.
+  const std::string windowsTrailer = Trailer(doc, false, "Win show");
+  m_dir.WriteFile("win.exe", "MZ\x90 another system's player" + doc + windowsTrailer);
+  {
+    Child build(ZVR_STANDALONE_TOOL, {"--player", out, "--from", m_dir / "win.exe", "-o", m_dir / "win"}, {});
+    ASSERT_EQ(build.Wait(), 0) << build.Stderr();
+  }
+  const std::string player = ReadWhole(ZVR_PLAYER_EXE);
+  const std::string converted = ReadWhole(m_dir / "win");
+  EXPECT_TRUE(converted == player + doc + windowsTrailer) << converted.size() << " bytes";
+  Child fromWindows(m_dir / "win", {}, Env());
+  EXPECT_TRUE(Listening(fromWindows.Pid())) << fromWindows.Stderr();
+}
+
+TEST_F(StartupProcessTest, BadInputToTheBuilderAndThePlayer) {
+  m_dir.WriteFile("notes.txt", "not a document");
+  const std::vector<std::vector<std::string>> refused = {
+      {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "notes.txt", "-o", m_dir / "x"},
+      {"--player", ZVR_PLAYER_EXE, "--from", m_dir / "notes.txt", "-o", m_dir / "x"},
+      {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "missing.zvd", "-o", m_dir / "x"},
+      {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "notes.txt", "--mutex", std::string(39, 'm'), "-o",
+       m_dir / "x"},
+      {"--document", m_dir / "notes.txt"},
+  };
+  for (const auto& args : refused) {
+    Child build(ZVR_STANDALONE_TOOL, args, {});
+    const std::optional<int> code = build.Wait();
+    ASSERT_TRUE(code);
+    EXPECT_NE(*code, 0) << args[args.size() - 1];
+  }
+  EXPECT_NE(access((m_dir / "x").c_str(), F_OK), 0);
+
+  // The player on its own carries no presentation.
+  Child bare(ZVR_PLAYER_EXE, {}, Env());
+  EXPECT_EQ(bare.Wait(), 0);
+  EXPECT_NE(bare.Stderr().find("Corrupted Stand Alone file (1)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Writes the demo presentation: three pages of 640 x 480 with colours, a picture this
+// tool paints and encodes as JPEG, text objects and shapes, in a window with a caption.
+//
+//   zvr-demo OUTPUT.zvd
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// After <cstdio>: the library's header needs FILE and size_t.
+#include <jpeglib.h>
+
+#include "support/DocHeaderWriter.h"
+#include "support/DocWriter.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::ObjectSpec;
+using testsupport::PageSpec;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+constexpr uint32_t Rgb(int r, int g, int b) {
+  return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);
+}
+
+// A sunset: sky shading from deep blue to orange, a sun, dark hills.
+std::vector<uint8_t> PaintPicture() {
+  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      double t = static_cast<double>(y) / kHeight;
+      double r = 20 + 235 * t, g = 30 + 120 * t, b = 110 - 70 * t;
+      double sun = std::hypot(x - 420.0, y - 250.0);
+      if (sun < 60) {
+        r = 255;
+        g = 220;
+        b = 120;
+      } else if (sun < 90) {
+        double k = (90 - sun) / 30;
+        r += (255 - r) * k * 0.6;
+        g += (200 - g) * k * 0.6;
+      }
+      double hill = 360 + 40 * std::sin(x / 70.0) + 20 * std::sin(x / 23.0);
+      if (y > hill) {
+        r = 30;
+        g = 45 + 10 * std::sin(x / 9.0);
+        b = 40;
+      }
+      uint8_t* p = &rgb[(static_cast<size_t>(y) * kWidth + x) * 3];
+      p[0] = static_cast<uint8_t>(std::fmin(255, std::fmax(0, r)));
+      p[1] = static_cast<uint8_t>(std::fmin(255, std::fmax(0, g)));
+      p[2] = static_cast<uint8_t>(std::fmin(255, std::fmax(0, b)));
+    }
+  }
+  return rgb;
+}
+
+Bytes EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 88, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(&rgb[static_cast<size_t>(cinfo.next_scanline) * width * 3]);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  Bytes jpeg(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  free(buffer);
+  return jpeg;
+}
+
+ObjectSpec Text(const std::string& name, const std::string& text, int left, int top, int height, uint32_t color,
+                int align = 0) {
+  ObjectSpec o;
+  o.kind = 1;
+  o.name = name;
+  o.text = text;
+  o.rect = {left, top, left + 560, top + height + 8};
+  o.colors = {color, color, color};
+  o.font = {height, 0, 0, 0, 700};
+  o.faceName = "Arial";
+  o.params = {align, 0, 0, 0, 0};
+  return o;
+}
+
+ObjectSpec Box(const std::string& name, int kind, std::array<int32_t, 4> rect, uint32_t fill, uint32_t edge) {
+  ObjectSpec o;
+  o.kind = kind;
+  o.name = name;
+  o.rect = rect;
+  o.colors = {fill, edge, fill};
+  return o;
+}
+
+ObjectSpec Button(const std::string& name, const std::string& caption, int left, int action) {
+  ObjectSpec o;
+  o.kind = 11;
+  o.name = name;
+  o.text = caption;
+  o.rect = {left, 420, left + 120, 452};
+  o.colors = {Rgb(212, 208, 200), Rgb(0, 0, 0), Rgb(212, 208, 200)};
+  o.action = action;
+  o.clickable = 1;
+  return o;
+}
+
+PageSpec Welcome() {
+  PageSpec p;
+  p.name = "Welcome";
+  p.color = Rgb(24, 48, 96);
+  p.objects = {
+      Box("Banner", 2, {0, 40, kWidth, 150}, Rgb(40, 80, 160), Rgb(250, 250, 250)),
+      Text("Title", "ZVR Player", 40, 60, 48, Rgb(255, 255, 255)),
+      Text("Subtitle", "A presentation in three pages", 40, 118, 20, Rgb(210, 225, 255)),
+      Box("Sun", 7, {460, 200, 600, 340}, Rgb(250, 200, 40), Rgb(200, 120, 0)),
+      Text("Hint", "Click Next to go on, Escape to close.", 40, 360, 18, Rgb(230, 230, 230)),
+      Button("Next", "Next", 480, 9),
+  };
+  return p;
+}
+
+PageSpec Picture() {
+  PageSpec p;
+  p.name = "Picture";
+  p.color = Rgb(0, 0, 0);
+  testsupport::PictureSpec picture;
+  picture.encoding = testsupport::PixelEncoding::Jpeg;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  picture.jpeg = EncodeJpeg(PaintPicture(), kWidth, kHeight);
+  p.background = picture;
+  p.objects = {
+      Text("Caption", "A picture made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
+      Button("Back", "Back", 40, 10),
+      Button("Next", "Next", 480, 9),
+  };
+  return p;
+}
+
+PageSpec Shapes() {
+  PageSpec p;
+  p.name = "Shapes";
+  p.color = Rgb(245, 240, 225);
+  ObjectSpec line = Box("Line", 6, {40, 380, 600, 381}, Rgb(60, 60, 60), Rgb(60, 60, 60));
+  p.objects = {
+      Text("Heading", "Shapes and text", 40, 30, 32, Rgb(40, 40, 40)),
+      Box("Square", 2, {60, 110, 220, 270}, Rgb(200, 40, 40), Rgb(0, 0, 0)),
+      Box("Circle", 7, {250, 110, 410, 270}, Rgb(40, 160, 60), Rgb(0, 0, 0)),
+      Box("Wide", 7, {440, 140, 600, 240}, Rgb(40, 80, 200), Rgb(0, 0, 0)),
+      line,
+      Text("Footer", "The end of the demo.", 40, 300, 20, Rgb(80, 80, 80)),
+      Button("First", "Start again", 40, 7),
+      Button("Close", "Close", 480, 6),
+  };
+  return p;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: zvr-demo OUTPUT.zvd\n");
+    return 2;
+  }
+  testsupport::DocHeader header;
+  header.title = "ZVR Player demo";
+  header.caption = 1;
+  header.minimizeBox = 1;
+  header.pageWidth = kWidth;
+  header.pageHeight = kHeight;
+  header.profileSection = "ZVR Demo";
+  testsupport::PageManagerSpec pages;
+  pages.pages = {Welcome(), Picture(), Shapes()};
+  pages.masterLayer.objects = {Text("Corner", "demo", 580, 6, 12, Rgb(255, 255, 255))};
+  Bytes doc = testsupport::WriteDocument(header, pages);
+  std::ofstream out(argv[1], std::ios::binary);
+  out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
+  if (!out) {
+    std::fprintf(stderr, "zvr-demo: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
