@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/EmfWriter.h"
 #include "support/GdiCanvas.h"
+#include "support/Ppm.h"
 
 namespace {
 
@@ -69,6 +73,27 @@ TEST(EnhMetaFileTest, PolygonsFillWithTheBrushAndItsFillMode) {
     const std::vector<std::string> pic = Play(e.Finish(), 8, 8);
     EXPECT_EQ(pic[1], ".BBBBBB.");
     EXPECT_EQ(pic[3], mode == ALTERNATE ? ".BB..BB." : ".BBBBBB.") << mode;
+  }
+}
+
+TEST(EnhMetaFileTest, HatchedBrushesLayTheirLinesFromTheDeviceOrigin) {
+  struct Case {
+    const char* name;
+    int hatch;
+    int bkMode;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"horizontal, opaque", 0, OPAQUE, {"RRRRRRRRRR", "GGGGGGGGGG", "GGGGGGGGGG"}},
+      {"vertical, transparent", 1, TRANSPARENT, {"R.......R.", "R.......R.", "R.......R."}},
+      {"forward diagonal", 2, TRANSPARENT, {"R.......R.", ".R.......R", "..R......."}},
+  };
+  for (const Case& c : cases) {
+    EmfWriter e(10, 3);
+    e.Record(EmfWriter::kSetBkMode, {c.bkMode}).Record(EmfWriter::kSetBkColor, {static_cast<int32_t>(kGreen)});
+    e.Select(e.Brush(2, kRed, c.hatch)).Select(EmfWriter::kStock | NULL_PEN);
+    e.Poly(EmfWriter::kPolygon16, {{0, 0}, {10, 0}, {10, 3}, {0, 3}});
+    EXPECT_EQ(Play(e.Finish(), 10, 3), c.expected) << c.name;
   }
 }
 
@@ -300,6 +325,8 @@ TEST(EnhMetaFileTest, DibsAreStretchedAndBlended) {
   EmfWriter e(4, 2);
   e.Blit(EmfWriter::kBitBlt, 0, 0, 1, 2, 1, 0, {0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000}, 2, 2, SRCCOPY);
   e.Blit(EmfWriter::kAlphaBlend, 2, 0, 2, 2, 0, 0, {0, 0, 0, 0}, 2, 2, 0x00800000u);
+  // Premultiplied pixels with their own alpha: half black, and full red, over white.
+  e.Blit(EmfWriter::kAlphaBlend, 1, 0, 1, 2, 0, 0, {0x80000000u, 0xFFFF0000u}, 1, 2, 0x01FF0000u);
   GdiCanvas canvas(4, 2, kWhite);
   const std::vector<uint8_t> bytes = e.Finish();
   HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
@@ -307,7 +334,8 @@ TEST(EnhMetaFileTest, DibsAreStretchedAndBlended) {
   PlayEnhMetaFile(canvas.dc(), emf, &target);
   EXPECT_EQ(canvas.At(0, 0), kBlue);
   EXPECT_EQ(canvas.At(0, 1), kRed);
-  EXPECT_EQ(canvas.At(1, 0), kWhite);
+  EXPECT_EQ(canvas.At(1, 0), RGB(127, 127, 127));
+  EXPECT_EQ(canvas.At(1, 1), kRed);
   EXPECT_EQ(canvas.At(3, 1), RGB(127, 127, 127));
   DeleteEnhMetaFile(emf);
 }
@@ -430,6 +458,43 @@ TEST(EnhMetaFileTest, EveryTruncationPlaysWithoutHarm) {
     ASSERT_NE(h, nullptr) << n;
     PlayEnhMetaFile(canvas.dc(), h, &target);
     DeleteEnhMetaFile(h);
+  }
+}
+
+TEST(EnhMetaFileTest, DrawingsFromADrawingProgramLookAsARendererDrawsTheirSource) {
+  // Inkscape's metafiles of three drawings (filled and stroked paths with Bézier
+  // curves, world transforms, extended pens; text as outlines; a bitmap), against
+  // rsvg's rendering of the same drawings. The frame is rounded up to whole
+  // millimetres: played at four pixels per millimetre into the frame's size, the
+  // drawing covers its own size from the top left.
+  struct Case {
+    const char* name;
+    int frameWidth, frameHeight;
+  };
+  const Case cases[] = {{"shapes", 124, 92}, {"text", 160, 52}, {"picture", 80, 64}};
+  const std::string data = std::string(ZVR_TEST_DATA) + "/emf/";
+  for (const Case& c : cases) {
+    std::ifstream f(data + c.name + ".emf", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
+    const testsupport::Ppm ref = testsupport::ReadPpm(data + c.name + ".ppm");
+    ASSERT_GT(ref.width, 0) << c.name;
+    GdiCanvas canvas(c.frameWidth, c.frameHeight, kWhite);
+    HENHMETAFILE emf = SetEnhMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(emf, nullptr) << c.name;
+    const RECT target{0, 0, c.frameWidth, c.frameHeight};
+    EXPECT_TRUE(PlayEnhMetaFile(canvas.dc(), emf, &target)) << c.name;
+    DeleteEnhMetaFile(emf);
+    // Edges are smoothed in the reference and not here: a few percent of the
+    // pixels may differ there, nowhere else.
+    int off = 0;
+    for (int y = 0; y < ref.height; ++y)
+      for (int x = 0; x < ref.width; ++x) {
+        const COLORREF a = canvas.At(x, y), b = ref.At(x, y);
+        const int d = std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                                std::abs(GetBValue(a) - GetBValue(b))});
+        if (d > 96) ++off;
+      }
+    EXPECT_LT(off, ref.width * ref.height * 3 / 100) << c.name << ": " << off << " pixels differ";
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -132,6 +133,15 @@ class Child {
   std::string m_buffer;
   std::optional<int> m_exit;
 };
+
+// Read in one go: the player's executable is large, and the tests also run sanitized.
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(in ? static_cast<size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
 
 std::string Document(const std::string& title) {
   testsupport::DocHeader h;
@@ -262,10 +272,11 @@ TEST_F(StartupProcessTest, PlayerStartsFromPresentationsTheBuilderMade) {
     Child build(ZVR_STANDALONE_TOOL, {"--player", out, "--from", m_dir / "win.exe", "-o", m_dir / "win"}, {});
     ASSERT_EQ(build.Wait(), 0) << build.Stderr();
   }
-  const std::string player = testsupport::TempDir::ReadFile(ZVR_PLAYER_EXE);
-  EXPECT_EQ(testsupport::TempDir::ReadFile(m_dir / "win"), player + doc + windowsTrailer);
-  Child converted(m_dir / "win", {}, Env());
-  EXPECT_TRUE(Listening(converted.Pid())) << converted.Stderr();
+  const std::string player = ReadWhole(ZVR_PLAYER_EXE);
+  const std::string converted = ReadWhole(m_dir / "win");
+  EXPECT_TRUE(converted == player + doc + windowsTrailer) << converted.size() << " bytes";
+  Child fromWindows(m_dir / "win", {}, Env());
+  EXPECT_TRUE(Listening(fromWindows.Pid())) << fromWindows.Stderr();
 }
 
 TEST_F(StartupProcessTest, BadInputToTheBuilderAndThePlayer) {

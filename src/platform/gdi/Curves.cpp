@@ -14,10 +14,11 @@ double Dist(DPoint a, DPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 }  // namespace
 
-void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out) {
+void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out, int maxSteps) {
   const double length = Dist(p0, p1) + Dist(p1, p2) + Dist(p2, p3);
+  const double most = std::clamp(maxSteps, 1, kMaxBezierSteps);
   int steps = 1;
-  if (std::isfinite(length)) steps = static_cast<int>(std::clamp(std::ceil(length / 2), 1.0, double(kMaxBezierSteps)));
+  if (std::isfinite(length)) steps = static_cast<int>(std::clamp(std::ceil(length / 2), 1.0, most));
   for (int i = 1; i < steps; ++i) {
     const double t = double(i) / steps, u = 1 - t;
     const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;

@@ -13,8 +13,8 @@ struct DPoint {
 
 // Appends the points of the cubic Bézier segment p0 p1 p2 p3 after p0 (p0 itself is
 // not appended; the last point is exactly p3), enough of them for steps of about
-// two units along the control polygon.
-void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out);
+// two units along the control polygon, at most maxSteps.
+void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out, int maxSteps = 1024);
 
 // The ellipse inscribed in the box (left, top, right, bottom) in y-down coordinates.
 struct EllipseBox {

@@ -144,7 +144,10 @@ class EmfPlayer {
   bool PathRecord(const emf::Record& r);
   bool RegionPaintRecord(const emf::Record& r);
   void ArcRecord(uint32_t type, const RECT& box, DPoint start, DPoint end);
+  // Points for a whole turn of the ellipse, and Bézier segments flattened, within
+  // what is left of the playback's budget of curve points (then coarsely).
   int StepsPerCircle(const EllipseBox& logicalBox);
+  void Bezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out);
   // Closed polygons: filled with the brush and outlined with the pen; in a path
   // they are added as closed figures.
   void DrawPolygons(const std::vector<std::vector<DPoint>>& polygons);
@@ -201,6 +204,9 @@ class EmfPlayer {
   // A move starts a new figure with the next line.
   bool m_bFigureOpen = false;
   std::vector<Figure> m_path;
+  // Curve points still to be made: a bound on the memory and time that a metafile
+  // of many large curves can take.
+  uint64_t m_nCurveBudget = uint64_t(1) << 22;
   // The font made for the text records, kept while it fits.
   HFONT m_hFont = nullptr;
   LOGFONT m_fontKey{};

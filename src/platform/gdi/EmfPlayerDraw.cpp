@@ -67,7 +67,8 @@ int EmfPlayer::PenWidthDevice() {
   if (p.cosmetic || p.width <= 1) return 1;
   const double w = p.width * std::sqrt(std::fabs(Transform().Det()));
   if (!std::isfinite(w)) return 1;
-  return std::max(1, static_cast<int>(std::lround(std::min(w, 4096.0))));
+  // Every pixel of a wide line stamps a disc: the width is kept to what a page shows.
+  return std::max(1, static_cast<int>(std::lround(std::min(w, 256.0))));
 }
 
 void EmfPlayer::StrokeWith(const std::vector<DPoint>& pts, bool closed, uint32_t pixel, int tip) {
@@ -191,7 +192,17 @@ bool EmfPlayer::DrawBoxShape(uint32_t type, const RECT& box) {
 int EmfPlayer::StepsPerCircle(const EllipseBox& b) {
   const double r = std::max(std::fabs(b.RadiusX()) * ScaleX(), std::fabs(b.RadiusY()) * ScaleY());
   if (!std::isfinite(r)) return 16;
-  return static_cast<int>(std::clamp(2 * kPi * r / 2, 16.0, 4096.0));
+  const int steps = static_cast<int>(std::clamp(2 * kPi * r / 2, 16.0, 4096.0));
+  if (m_nCurveBudget < uint64_t(steps)) return 8;
+  m_nCurveBudget -= uint64_t(steps);
+  return steps;
+}
+
+void EmfPlayer::Bezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out) {
+  const size_t before = out.size();
+  FlattenBezier(p0, p1, p2, p3, out, static_cast<int>(std::min<uint64_t>(m_nCurveBudget, 1024)));
+  const uint64_t made = out.size() - before;
+  m_nCurveBudget = made < m_nCurveBudget ? m_nCurveBudget - made : 0;
 }
 
 void EmfPlayer::ArcRecord(uint32_t type, const RECT& box, DPoint start, DPoint end) {
@@ -243,7 +254,7 @@ bool EmfPlayer::PolyRecord(const emf::Record& r, bool small) {
     case emf::kPolyBezier16: {
       if (count < 4) break;
       std::vector<DPoint> line{dev[0]};
-      for (uint32_t i = 1; i + 2 < count; i += 3) FlattenBezier(line.back(), dev[i], dev[i + 1], dev[i + 2], line);
+      for (uint32_t i = 1; i + 2 < count; i += 3) Bezier(line.back(), dev[i], dev[i + 1], dev[i + 2], line);
       DrawPolylines({line});
       break;
     }
@@ -254,7 +265,7 @@ bool EmfPlayer::PolyRecord(const emf::Record& r, bool small) {
       DPoint from = ToDevice(m_state.curPos);
       uint32_t i = 0;
       for (; i + 2 < count; i += 3) {
-        FlattenBezier(from, dev[i], dev[i + 1], dev[i + 2], line);
+        Bezier(from, dev[i], dev[i + 1], dev[i + 2], line);
         from = dev[i + 2];
       }
       ContinueFrom(line);
@@ -317,7 +328,7 @@ bool EmfPlayer::PolyDrawRecord(const emf::Record& r, bool small) {
       case kPtBezierTo: {
         if (i + 2 >= count) return true;
         std::vector<DPoint> line;
-        FlattenBezier(ToDevice(m_state.curPos), ToDevice(p), ToDevice(pointAt(i + 1)), ToDevice(pointAt(i + 2)), line);
+        Bezier(ToDevice(m_state.curPos), ToDevice(p), ToDevice(pointAt(i + 1)), ToDevice(pointAt(i + 2)), line);
         ContinueFrom(line);
         m_state.curPos = pointAt(i + 2);
         i += 2;
