@@ -64,15 +64,7 @@ void CPageManager::Serialize(CArchive& ar) {
     if (!m_pCurrentPage) m_pCurrentPage = m_pPages.front().get();
   }
 
-  m_shapePolygon.clear();
-  const int32_t points = ar.ReadInt();
-  docread::CheckCount(ar, points, 8);
-  for (int32_t i = 0; i < points; ++i) {
-    POINT p;
-    p.x = ar.ReadInt();
-    p.y = ar.ReadInt();
-    m_shapePolygon.push_back(p);
-  }
+  docread::ReadPoints(ar, m_shapePolygon);
 
   if (v > 2) {
     m_pMasterPage->Serialize(ar);

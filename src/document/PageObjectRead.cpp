@@ -26,18 +26,6 @@ BYTE ReadFlagByte(CArchive& ar) {
   return b ? 1 : 0;
 }
 
-void ReadPoints(CArchive& ar, std::vector<POINT>& pts) {
-  pts.clear();
-  const int32_t n = ar.ReadInt();
-  docread::CheckCount(ar, n, 8);
-  for (int32_t i = 0; i < n; ++i) {
-    POINT p;
-    p.x = ar.ReadInt();
-    p.y = ar.ReadInt();
-    pts.push_back(p);
-  }
-}
-
 }  // namespace
 
 void CPageObject::Serialize(CArchive& ar) {
@@ -308,9 +296,9 @@ void CPageObject::ReadJpegImage(CArchive& ar, ImageSlot& slot) {
 }
 
 void CPageObject::SerializePolygons(CArchive& ar) {
-  ReadPoints(ar, m_ptsPolygon);
+  docread::ReadPoints(ar, m_ptsPolygon);
   if (GetDocVersion() > 21) {
-    ReadPoints(ar, m_ptsBase);
+    docread::ReadPoints(ar, m_ptsBase);
     m_sizeBase.cx = ar.ReadInt();
     m_sizeBase.cy = ar.ReadInt();
   }

@@ -33,6 +33,19 @@ std::vector<BYTE> ReadBytes(CArchive& ar, int64_t n) {
   return out;
 }
 
+void ReadPoints(CArchive& ar, std::vector<POINT>& pts) {
+  pts.clear();
+  const int32_t n = ar.ReadInt();
+  CheckCount(ar, n, 8);
+  pts.reserve(static_cast<size_t>(n > 0 ? n : 0));
+  for (int32_t i = 0; i < n; ++i) {
+    POINT p;
+    p.x = ar.ReadInt();
+    p.y = ar.ReadInt();
+    pts.push_back(p);
+  }
+}
+
 void SkipBytes(CArchive& ar, int64_t n) {
   CheckBytes(ar, n);
   BYTE buf[4096];

@@ -22,6 +22,9 @@ inline constexpr int32_t kEncodedMarker = 600000;
 // less always passes (the caller reads nothing).
 void CheckCount(CArchive& ar, int64_t count, uint64_t minBytes);
 
+// A count and that many points (two ints each), checked against the bytes left.
+void ReadPoints(CArchive& ar, std::vector<POINT>& pts);
+
 // Throws the end-of-file error unless n (which may come from the document and
 // be negative) bytes are left.
 void CheckBytes(CArchive& ar, int64_t n);

@@ -4,6 +4,7 @@
 
 #include "document/DocumentHost.h"
 #include "document/Page.h"
+#include "document/ShapeRegion.h"
 #include "document/PageObject.h"
 #include "platform/framework/Profile.h"
 #include "platform/win32/Backend.h"
@@ -17,6 +18,7 @@
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
+#include "document/ShapeRegion.h"
 #include "player/PlayerResources.h"
 
 HCURSOR g_hCursorTable[kCursorTableSize] = {};
@@ -217,8 +219,14 @@ void CPlayerDlg::PlaceWindow() {
 }
 
 HRGN CPlayerDlg::MakeShapeRegion() {
-  // The region builders of the page model (the mask's opaque pixels, the polygon with
-  // its outline) are not part of this program yet: the window keeps its rectangle.
+  // The mask's pixels outside 255 - tolerance .. 255 belong to the window; without a
+  // mask, the polygon with its outline; without either the window keeps its rectangle.
+  const CPageManager& pm = m_pageManager;
+  if (!pm.m_pShapeMask.empty())
+    return RegionFromPixels(pm.m_pShapeMask.data(), pm.m_nShapeMaskWidth, pm.m_nShapeMaskHeight, 1, 255,
+                            pm.m_nShapeTolerance);
+  if (!pm.m_shapePolygon.empty())
+    return RegionFromPolygon(pm.m_shapePolygon.data(), static_cast<int>(pm.m_shapePolygon.size()));
   return nullptr;
 }
 

@@ -359,6 +359,59 @@ TEST_F(PlayerWindow, ShapeRegionGoesToTheWindowUnlessEmpty) {
   DeleteObject(expected);
 }
 
+// The document's mask (bytes 250..255 transparent) or, without one, its polygon
+// shapes a window without caption; a captioned window keeps its rectangle.
+TEST_F(PlayerWindow, TheDocumentsMaskOrPolygonShapesTheWindow) {
+  struct Case {
+    const char* name;
+    bool mask;
+    bool polygon;
+    int caption;
+    int expected;  // region complexity read back, ERROR for none
+  };
+  const Case cases[] = {
+      {"mask", true, false, 0, COMPLEXREGION},
+      {"mask wins over the polygon", true, true, 0, COMPLEXREGION},
+      {"polygon", false, true, 0, COMPLEXREGION},
+      {"neither", false, false, 0, ERROR},
+      {"captioned", true, true, 1, ERROR},
+  };
+  for (const Case& c : cases) {
+    PageManagerSpec pages = OnePage();
+    testsupport::ShapeMaskSpec mask;
+    mask.width = 4;
+    mask.height = 2;
+    // Row 0: opaque, 250 (transparent), opaque, opaque; row 1: all transparent but the first.
+    mask.bytes = {0, 250, 10, 249, 0, 255, 251, 253};
+    if (c.mask) pages.shapeMask = mask;
+    if (c.polygon) pages.polygon = {{{0, 0}}, {{20, 0}}, {{0, 20}}};
+    DocHeader h = Header();
+    h.caption = c.caption;
+    h.shapedWindow = 1;
+    CPlayerDlg dlg;
+    Load(dlg, h, pages);
+    Open(dlg);
+    HRGN got = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(dlg.m_hWnd, got), c.expected) << c.name;
+    if (c.expected != ERROR && c.mask) {
+      HRGN expected = CreateRectRgn(0, 0, 1, 1);
+      HRGN part = CreateRectRgn(2, 0, 4, 1);
+      CombineRgn(expected, expected, part, RGN_OR);
+      DeleteObject(part);
+      part = CreateRectRgn(0, 1, 1, 2);
+      CombineRgn(expected, expected, part, RGN_OR);
+      DeleteObject(part);
+      EXPECT_TRUE(EqualRgn(got, expected)) << c.name;
+      DeleteObject(expected);
+    }
+    if (c.expected != ERROR && !c.mask) {
+      EXPECT_TRUE(PtInRegion(got, 2, 2)) << c.name;
+      EXPECT_FALSE(PtInRegion(got, 18, 18)) << c.name;
+    }
+    DeleteObject(got);
+  }
+}
+
 // ---- rendering
 
 // A 32-bit memory context of the given size, filled with a colour.

@@ -28,18 +28,6 @@ std::vector<Button> ButtonsOf(UINT type) {
   }
 }
 
-// Closing a box without a button: Cancel where there is one, else what goes on least.
-int CloseAnswer(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDOK;
-  }
-}
-
 // A box of Yes/No or Abort/Retry/Ignore has no close button, as on Windows.
 bool Closable(UINT type) {
   UINT kind = type & MB_TYPEMASK;
@@ -114,12 +102,12 @@ int RunMessageDialog(GtkBackend& backend, HWND owner, GtkWindow* parent, const s
   }
   if (quit) {
     PostQuitMessage(quitCode);
-    return CloseAnswer(type);
+    return platform::MessageBoxCloseAnswer(type);
   }
   for (const Button& b : buttons) {
     if (b.id == outcome.response) return b.id;
   }
-  return CloseAnswer(type);
+  return platform::MessageBoxCloseAnswer(type);
 }
 
 }  // namespace platform::gtk

@@ -22,18 +22,6 @@ bool IsButtonOf(UINT type, int answer) {
   }
 }
 
-// The answer of a box closed without choosing: the choice that goes on least.
-int CloseAnswer(UINT type) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDOK;
-  }
-}
-
 std::string Describe(const std::string& text, const std::string& caption, UINT type) {
   char typeText[16];
   std::snprintf(typeText, sizeof typeText, "0x%X", type);
@@ -123,7 +111,7 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
                                     UINT type) {
   int answer;
   if (m_expectedBoxes.empty()) {
-    answer = CloseAnswer(type);
+    answer = platform::MessageBoxCloseAnswer(type);
     m_shownBoxes.push_back({owner, text, caption, type, answer});
     ReportFailure("unexpected message box " + Describe(text, caption, type));
     return answer;
@@ -138,7 +126,7 @@ int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const s
   if (!IsButtonOf(type, answer)) {
     ReportFailure("message box " + Describe(text, caption, type) + " has no button for the answer " +
                   std::to_string(answer));
-    answer = CloseAnswer(type);
+    answer = platform::MessageBoxCloseAnswer(type);
   }
   m_shownBoxes.push_back({owner, text, caption, type, answer});
   return answer;

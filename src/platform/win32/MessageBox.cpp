@@ -28,3 +28,18 @@ void SetMessageBoxCaption(const std::string& appName) { Caption() = appName; }
 const std::string& GetMessageBoxCaption() { return Caption(); }
 
 }  // namespace platform
+
+namespace platform {
+
+int MessageBoxCloseAnswer(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_YESNO: return IDNO;
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    default: return IDOK;
+  }
+}
+
+}  // namespace platform

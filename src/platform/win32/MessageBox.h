@@ -48,6 +48,9 @@ namespace platform {
 // The framework's AfxMessageBox: the caption is the application's name.
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 void SetMessageBoxCaption(const std::string& appName);
+// The answer of a box closed without choosing a button: Cancel where there is one,
+// else the choice that goes on least (No, Abort, OK).
+int MessageBoxCloseAnswer(UINT type);
 const std::string& GetMessageBoxCaption();
 
 }  // namespace platform
