@@ -246,6 +246,49 @@ TEST(PageDrawing, ARepaintOfASmallBoxDrawsOnlyWhatMeetsIt) {
   EXPECT_EQ(canvas.At(24, 23), kBlack);
 }
 
+TEST(PageDrawing, ABoxDrawnThroughAnOffsetContextMatchesTheWholePage) {
+  // The player window paints its invalid box into a bitmap of the box's size whose
+  // viewport is moved by the box's corner: every kind must land on the same pixels.
+  PageManagerSpec spec = OnePage({}, kBlue);
+  spec.pages[0].tile = 1;
+  spec.pages[0].background = Art({"RG", "BY"}, kColours);
+  auto& objects = spec.pages[0].objects;
+  ObjectSpec text = Object(OBJ_TEXT, {3, 2, 4, 3}, "text");
+  text.text = "Smooth\nlines";
+  text.options[0] = 1;
+  text.font[0] = -14;
+  objects.push_back(text);
+  ObjectSpec shape = Object(OBJ_SHAPE, {20, 20, 50, 44}, "shape");
+  shape.params[0] = 1;
+  objects.push_back(shape);
+  ObjectSpec blended = Object(OBJ_PICTURE, {30, 5, 60, 25}, "blended");
+  blended.slots[0] = Solid(30, 20, kWhite);
+  blended.slots[2] = Art({"RB", "BR"}, {{'R', RGB(255, 0, 0)}, {'B', RGB(60, 0, 0)}});
+  blended.useMask = 1;
+  objects.push_back(blended);
+  ObjectSpec keyed = Object(OBJ_PICTURE, {5, 30, 15, 40}, "keyed");
+  keyed.slots[0] = Art({"RGRGRGRGRG"}, kColours);
+  keyed.flags[0] = 1;
+  keyed.colors[0] = kGreen;
+  objects.push_back(keyed);
+  ObjectSpec polygon = Object(OBJ_POLYGON, {40, 30, 60, 50}, "polygon");
+  polygon.polygon = {{0, 0}, {15, 3}, {4, 14}};
+  objects.push_back(polygon);
+  auto pm = Load(spec);
+  GdiCanvas whole(64, 52, kBlack);
+  Render(*pm, whole, 64, 52);
+  for (const RECT box : {RECT{0, 0, 64, 52}, RECT{7, 3, 41, 29}, RECT{25, 21, 58, 47}, RECT{1, 28, 13, 50}}) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    GdiCanvas part(w, h, kBlack);
+    SetViewportOrgEx(part.dc(), -box.left, -box.top, nullptr);
+    Render(*pm, part, 64, 52);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(part.At(x, y), whole.At(box.left + x, box.top + y))
+            << "box " << box.left << "," << box.top << " pixel " << box.left + x << "," << box.top + y;
+  }
+}
+
 // ---- visible regions of hosted windows ----
 
 TEST(VisibleRegion, WhatObjectsDrawnAboveCover) {
