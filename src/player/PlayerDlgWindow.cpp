@@ -268,16 +268,33 @@ void CPlayerDlg::RenderPresentation(HDC hdcTarget) {
   // Client coordinates draw into the clip box.
   SetViewportOrgEx(hdcMem, -clip.left, -clip.top, nullptr);
 
+  // A page's own palette is realised on palette displays unless the document says not to.
+  HPALETTE hPalette = pPage->GetPalette();
+  HPALETTE hOldTargetPalette = nullptr, hOldMemPalette = nullptr;
+  const bool usePalette =
+      hPalette != nullptr && (GetDeviceCaps(hdcTarget, RASTERCAPS) & RC_PALETTE) != 0 && !m_bNoPalette;
+  if (usePalette) {
+    hOldTargetPalette = SelectPalette(hdcTarget, hPalette, FALSE);
+    RealizePalette(hdcTarget);
+    hOldMemPalette = SelectPalette(hdcMem, hPalette, FALSE);
+    RealizePalette(hdcMem);
+  }
+
   RECT client{0, 0, m_nPageWidth, m_nPageHeight};
   if (m_hWnd != nullptr) ::GetClientRect(m_hWnd, &client);
   if (!m_bNoBackgroundFill) platform::FillSolidRect(hdcMem, &client, pPage->m_crBackground);
 
   m_pageManager.m_nPageWidth = m_nPageWidth;
   m_pageManager.m_nPageHeight = m_nPageHeight;
+  m_pageManager.Draw(hdcMem, hdcTarget, 0, TRUE, m_bNoBackgroundFill);
 
   if (m_bFrame) FrameRect(hdcMem, &client, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 
   BitBlt(hdcTarget, clip.left, clip.top, width, height, hdcMem, clip.left, clip.top, SRCCOPY);
+  if (usePalette) {
+    SelectPalette(hdcMem, hOldMemPalette, FALSE);
+    SelectPalette(hdcTarget, hOldTargetPalette, FALSE);
+  }
   SelectObject(hdcMem, hOldBitmap);
   DeleteObject(hBitmap);
   DeleteDC(hdcMem);

@@ -22,6 +22,7 @@
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
+#include "document/ObjectKind.h"
 #include "support/DocHeaderWriter.h"
 #include "support/DocWriter.h"
 #include "support/TempDir.h"
@@ -481,6 +482,35 @@ TEST_F(PlayerWindow, FrameRunsAlongTheClientEdgesLastColumnAndRowIncluded) {
       }
     }
   }
+}
+
+// The window's render draws the page manager's three layers over the page colour:
+// the master page's object under the page's, the master layer's over both.
+TEST_F(PlayerWindow, RenderingDrawsMasterPagePageAndMasterLayerInOrder) {
+  auto box = [](std::array<int32_t, 4> rect, COLORREF fill, const char* name) {
+    testsupport::ObjectSpec o;
+    o.kind = OBJ_RECTANGLE;
+    o.rect = rect;
+    o.name = name;
+    o.params[0] = 3;  // filled, no frame
+    o.colors[0] = fill;
+    return o;
+  };
+  const COLORREF page = RGB(200, 200, 200), under = RGB(255, 0, 0), mid = RGB(0, 255, 0), over = RGB(0, 0, 255);
+  PageManagerSpec pages = OnePage(page);
+  pages.masterPage.objects = {box({0, 0, 30, 10}, under, "under")};
+  pages.pages[0].objects = {box({10, 0, 40, 10}, mid, "mid")};
+  pages.masterLayer.objects = {box({20, 0, 50, 10}, over, "over")};
+  CPlayerDlg dlg;
+  Load(dlg, Header(64, 48), pages);
+  MemoryTarget target(64, 48, RGB(1, 2, 3));
+  dlg.RenderPresentation(target.hdc);
+  EXPECT_EQ(target.At(5, 5), under);
+  EXPECT_EQ(target.At(15, 5), mid);
+  EXPECT_EQ(target.At(25, 5), over);
+  EXPECT_EQ(target.At(45, 5), over);
+  EXPECT_EQ(target.At(55, 5), page);
+  EXPECT_EQ(target.At(5, 30), page);
 }
 
 TEST_F(PlayerWindow, WithoutACurrentPageNothingIsDrawn) {
