@@ -130,7 +130,7 @@ PageSpec Welcome() {
       Text("Title", "ZVR Player", 40, 60, 48, Rgb(255, 255, 255)),
       Text("Subtitle", "A presentation in three pages", 40, 118, 20, Rgb(210, 225, 255)),
       Box("Sun", 7, {460, 200, 600, 340}, Rgb(250, 200, 40), Rgb(200, 120, 0)),
-      Text("Hint", "Click Next to go on, Escape to close.", 40, 360, 18, Rgb(230, 230, 230)),
+      Text("Hint", "Press Escape to close the presentation.", 40, 360, 18, Rgb(230, 230, 230)),
       Button("Next", "Next", 480, 9),
   };
   return p;
