@@ -81,6 +81,8 @@ class CPageObject {
   void BlitImage(HDC hdc);
   void BlitImageKeyed(HDC hdc);
   void BlitImageBlended(HDC hdc);
+  // Plain, keyed (m_nFlag1) or blended (m_bUseMask), as the object is set.
+  void BlitImageAsSet(HDC hdc);
   // Lays the source over the destination (both RGB pictures) with its top-left corner at
   // (x, y): weight opacity x (red byte of the repeating pattern) / 255, source pixels of
   // the key colour left out when bUseKey. FALSE when a buffer is missing or both are one.

@@ -395,12 +395,7 @@ void CPageObject::DrawVideoFrame(HDC hdc) {
   if (!m_images[0].HasBuffer()) return;
   // While the video shows pictures of its own, the still stays under its window.
   if (m_pVideoWnd && !m_pVideoWnd->ShowsStill()) return;
-  if (m_bUseMask)
-    BlitImageBlended(hdc);
-  else if (m_nFlag1)
-    BlitImageKeyed(hdc);
-  else
-    BlitImage(hdc);
+  BlitImageAsSet(hdc);
 }
 
 void CPageObject::DrawScrollText(HDC hdc) {

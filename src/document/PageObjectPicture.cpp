@@ -121,6 +121,10 @@ void CPageObject::DrawPicture(HDC hdc) {
     }
     platform::FillSolidRect(hdc, &r, m_clrBackground);
   }
+  BlitImageAsSet(hdc);
+}
+
+void CPageObject::BlitImageAsSet(HDC hdc) {
   if (m_bUseMask)
     BlitImageBlended(hdc);
   else if (m_nFlag1)
