@@ -77,17 +77,18 @@ void BM_FillRectVsMemset(benchmark::State& state) {
   DeleteObject(brush);
 }
 
-void BM_StretchDIBitsVsPixmanNearest(benchmark::State& state) {
+// StretchDIBits of a bottom-up 640x480 picture onto the full frame against pixman's
+// nearest-neighbour scaling of the same bytes read in the same format.
+void StretchVsPixman(benchmark::State& state, const std::vector<uint8_t>& pixels, WORD bits, int stride,
+                     pixman_format_code_t format) {
   constexpr int sw = 640, sh = 480;
-  std::vector<uint32_t> pixels(static_cast<size_t>(sw) * sh);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
   BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, sh, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, sh, 1, bits, BI_RGB, 0, 0, 0, 0, 0};
   MemoryContext dst(kW, kH);
   SetStretchBltMode(dst.dc, COLORONCOLOR);
-
   // pixman: the same bottom-up picture (negative stride) scaled to the same size.
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, sw, sh, pixels.data() + (sh - 1) * sw, -sw * 4);
+  auto* bottom = const_cast<uint8_t*>(pixels.data() + size_t(sh - 1) * stride);
+  pixman_image_t* src = pixman_image_create_bits(format, sw, sh, reinterpret_cast<uint32_t*>(bottom), -stride);
   std::vector<uint32_t> out(static_cast<size_t>(kW) * kH);
   pixman_image_t* dimg = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, out.data(), kW * 4);
   pixman_transform_t t;
@@ -105,34 +106,23 @@ void BM_StretchDIBitsVsPixmanNearest(benchmark::State& state) {
   pixman_image_unref(dimg);
 }
 
+void BM_StretchDIBitsVsPixmanNearest(benchmark::State& state) {
+  constexpr int sw = 640, sh = 480;
+  std::vector<uint8_t> pixels(static_cast<size_t>(sw) * sh * 4);
+  for (size_t i = 0; i < pixels.size() / 4; ++i) {
+    const uint32_t v = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    std::memcpy(&pixels[i * 4], &v, 4);
+  }
+  StretchVsPixman(state, pixels, 32, sw * 4, PIXMAN_x8r8g8b8);
+}
+
 void BM_StretchDIBits24VsPixmanNearest(benchmark::State& state) {
   // The image library's pictures are 24-bit; pixman reads r8g8b8 the same way.
   constexpr int sw = 640, sh = 480;
   const int stride = ((sw * 24 + 31) / 32) * 4;
   std::vector<uint8_t> pixels(static_cast<size_t>(stride) * sh);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 131u);
-  BITMAPINFO info{};
-  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), sw, sh, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  MemoryContext dst(kW, kH);
-  SetStretchBltMode(dst.dc, COLORONCOLOR);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_r8g8b8, sw, sh,
-                                                 reinterpret_cast<uint32_t*>(pixels.data() + (sh - 1) * stride),
-                                                 -stride);
-  std::vector<uint32_t> out(static_cast<size_t>(kW) * kH);
-  pixman_image_t* dimg = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH, out.data(), kW * 4);
-  pixman_transform_t t;
-  pixman_transform_init_scale(&t, pixman_double_to_fixed(double(sw) / kW), pixman_double_to_fixed(double(sh) / kH));
-  pixman_image_set_transform(src, &t);
-  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  Compare(
-      state,
-      [&] { StretchDIBits(dst.dc, 0, 0, kW, kH, 0, 0, sw, sh, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY); },
-      [&] {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dimg, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::ClobberMemory();
-      });
-  pixman_image_unref(src);
-  pixman_image_unref(dimg);
+  StretchVsPixman(state, pixels, 24, stride, PIXMAN_r8g8b8);
 }
 
 }  // namespace

@@ -63,9 +63,25 @@ std::vector<BYTE> encodeJpeg(const std::vector<BYTE>& rgb, int w, int h) {
   return v;
 }
 
-// Means and ratio of the two sides; the ratio of the fastest runs is less disturbed by
-// other load on the machine.
-void report(benchmark::State& state, double ours, double bare, double oursMin, double bareMin) {
+// Runs the plain way and ours alternately and reports means and ratio of the two
+// sides; the ratio of the fastest runs is less disturbed by other load on the machine.
+// Ours returns the picture it made, freed outside the timing.
+template <typename Bare, typename Ours>
+void compareAlternately(benchmark::State& state, Bare bareRun, Ours oursRun) {
+  double ours = 0, bare = 0, oursMin = 1e9, bareMin = 1e9;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    bareRun();
+    auto t1 = Clock::now();
+    HGLOBAL pic = oursRun();
+    auto t2 = Clock::now();
+    benchmark::DoNotOptimize(pic);
+    GlobalFree(pic);
+    bare += secondsOf(t0, t1);
+    ours += secondsOf(t1, t2);
+    bareMin = std::min(bareMin, secondsOf(t0, t1));
+    oursMin = std::min(oursMin, secondsOf(t1, t2));
+  }
   const double n = double(state.iterations());
   state.counters["ours_ms"] = ours / n * 1e3;
   state.counters["bare_ms"] = bare / n * 1e3;
@@ -101,22 +117,12 @@ void bareJpegDecode(const std::vector<BYTE>& data, std::vector<BYTE>& scratch) {
 void BM_LoadJpegMemoryVsBareDecode(benchmark::State& state) {
   const std::vector<BYTE>& data = bigJpeg();
   std::vector<BYTE> scratch;
-  double ours = 0, bare = 0, oursMin = 1e9, bareMin = 1e9;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    bareJpegDecode(data, scratch);
-    auto t1 = Clock::now();
-    int w = 0, h = 0;
-    HGLOBAL pic = LoadJpegMemory(data.data(), UINT(data.size()), &w, &h);
-    auto t2 = Clock::now();
-    benchmark::DoNotOptimize(pic);
-    GlobalFree(pic);
-    bare += secondsOf(t0, t1);
-    ours += secondsOf(t1, t2);
-    bareMin = std::min(bareMin, secondsOf(t0, t1));
-    oursMin = std::min(oursMin, secondsOf(t1, t2));
-  }
-  report(state, ours, bare, oursMin, bareMin);
+  compareAlternately(
+      state, [&] { bareJpegDecode(data, scratch); },
+      [&] {
+        int w = 0, h = 0;
+        return LoadJpegMemory(data.data(), UINT(data.size()), &w, &h);
+      });
 }
 BENCHMARK(BM_LoadJpegMemoryVsBareDecode)->Unit(benchmark::kMillisecond)->MinTime(3);
 
@@ -167,23 +173,16 @@ void bareBmpRead(const std::string& path, std::vector<BYTE>& buf) {
 void BM_LoadBmpFileVsReadAndSwap(benchmark::State& state) {
   const std::string& path = bigBmp();
   std::vector<BYTE> buf;
-  double ours = 0, bare = 0, oursMin = 1e9, bareMin = 1e9;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    bareBmpRead(path, buf);
-    benchmark::DoNotOptimize(buf.data());
-    auto t1 = Clock::now();
-    int w = 0, h = 0;
-    HGLOBAL pic = LoadBmpFile(path.c_str(), &w, &h);
-    auto t2 = Clock::now();
-    benchmark::DoNotOptimize(pic);
-    GlobalFree(pic);
-    bare += secondsOf(t0, t1);
-    ours += secondsOf(t1, t2);
-    bareMin = std::min(bareMin, secondsOf(t0, t1));
-    oursMin = std::min(oursMin, secondsOf(t1, t2));
-  }
-  report(state, ours, bare, oursMin, bareMin);
+  compareAlternately(
+      state,
+      [&] {
+        bareBmpRead(path, buf);
+        benchmark::DoNotOptimize(buf.data());
+      },
+      [&] {
+        int w = 0, h = 0;
+        return LoadBmpFile(path.c_str(), &w, &h);
+      });
 }
 BENCHMARK(BM_LoadBmpFileVsReadAndSwap)->Unit(benchmark::kMillisecond)->MinTime(3);
 
