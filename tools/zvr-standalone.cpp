@@ -9,9 +9,11 @@
 // With --from, the document image and trailer come from an existing stand-alone
 // presentation (one made for Windows, say), which then plays with this player; its
 // one-instance setting and mutex name are kept unless an option replaces them.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -38,14 +40,37 @@ int Usage() {
   return 2;
 }
 
-std::optional<Bytes> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return std::nullopt;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  Bytes bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(bytes.data(), size)) return std::nullopt;
+// The whole of a regular file, or nullopt with the reason in `why`. Folders, devices
+// and pipes are refused before anything is read from them; a pipe is opened without
+// waiting for a writer.
+std::optional<Bytes> ReadRegularFile(const std::string& path, std::string& why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    why = !known ? std::strerror(errno) : S_ISDIR(st.st_mode) ? "it is a folder, not a regular file" : "not a regular file";
+    close(fd);
+    return std::nullopt;
+  }
+  Bytes bytes;
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      why = std::strerror(errno);
+      close(fd);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buf, buf + got);
+  }
+  close(fd);
   return bytes;
 }
 
@@ -57,11 +82,10 @@ bool LooksLikeDocument(const Bytes& doc) {
 }
 
 // A stand-alone file's trailer, when it has a valid one.
-std::optional<CStandaloneTrailer> TrailerOf(const std::string& path) {
-  CDiskFile file;
-  if (!file.Open(path)) return std::nullopt;
+std::optional<CStandaloneTrailer> TrailerOf(const Bytes& file) {
+  CMemFile mem(file.data(), file.size());
   CStandaloneTrailer trailer;
-  if (trailer.Read(file) != CStandaloneTrailer::TRAILER_OK) return std::nullopt;
+  if (trailer.Read(mem) != CStandaloneTrailer::TRAILER_OK) return std::nullopt;
   return trailer;
 }
 
@@ -101,27 +125,29 @@ int main(int argc, char** argv) {
   if (mutexName && mutexName->size() > CStandaloneTrailer::kMutexNameSize)
     return Fail("the mutex name has more than 38 characters");
 
-  std::optional<Bytes> exe = ReadFile(player);
-  if (!exe) return Fail("cannot read the player " + player);
+  std::string why;
+  std::optional<Bytes> exe = ReadRegularFile(player, why);
+  if (!exe) return Fail("cannot read the player " + player + ": " + why);
+  if (exe->empty()) return Fail("the player " + player + " is empty");
   // A player that is itself a stand-alone presentation gives only its executable part.
-  if (std::optional<CStandaloneTrailer> old = TrailerOf(player)) exe->resize(old->m_nImageStart);
+  if (std::optional<CStandaloneTrailer> old = TrailerOf(*exe)) exe->resize(old->m_nImageStart);
 
   Bytes image;
   std::vector<BYTE> trailer;
   if (!document.empty()) {
-    std::optional<Bytes> doc = ReadFile(document);
-    if (!doc) return Fail("cannot read the document " + document);
+    std::optional<Bytes> doc = ReadRegularFile(document, why);
+    if (!doc) return Fail("cannot read the document " + document + ": " + why);
     if (!LooksLikeDocument(*doc)) return Fail(document + " is not a ZVD document");
     if (doc->size() > UINT32_MAX - CStandaloneTrailer::kCountedFields) return Fail("the document is too large");
     image = std::move(*doc);
     trailer = CStandaloneTrailer::Build(oneInstance.value_or(false), mutexName.value_or(""),
                                         static_cast<uint32_t>(image.size()));
   } else {
-    std::optional<CStandaloneTrailer> source = TrailerOf(from);
+    std::optional<Bytes> whole = ReadRegularFile(from, why);
+    if (!whole) return Fail("cannot read the presentation " + from + ": " + why);
+    std::optional<CStandaloneTrailer> source = TrailerOf(*whole);
     if (!source || source->m_dwLength < CStandaloneTrailer::kCountedFields)
       return Fail(from + " is not a stand-alone presentation");
-    std::optional<Bytes> whole = ReadFile(from);
-    if (!whole || whole->size() != source->m_nFileLength) return Fail("cannot read " + from);
     const size_t start = source->m_nImageStart;
     const size_t length = source->m_dwLength - CStandaloneTrailer::kCountedFields;
     image.assign(whole->begin() + static_cast<std::ptrdiff_t>(start),

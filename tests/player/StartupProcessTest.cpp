@@ -297,6 +297,48 @@ TEST_F(StartupProcessTest, BadInputToTheBuilderAndThePlayer) {
   }
   EXPECT_NE(access((m_dir / "x").c_str(), F_OK), 0);
 
+  // Every input must be a regular file; a pipe is not waited on.
+  m_dir.WriteFile("show.zvd", Document("Good"));
+  m_dir.WriteFile("empty", "");
+  m_dir.MakeDir("folder");
+  ASSERT_EQ(mkfifo((m_dir / "pipe").c_str(), 0600), 0);
+  struct Bad {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Bad> bad = {
+      {m_dir / "folder", "it is a folder, not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {m_dir / "pipe", "not a regular file"},
+      {m_dir / "missing", std::strerror(ENOENT)},
+  };
+  const std::string out = m_dir / "out";
+  for (const Bad& b : bad) {
+    const std::vector<std::vector<std::string>> uses = {
+        {"--player", b.path, "--document", m_dir / "show.zvd", "-o", out},
+        {"--player", ZVR_PLAYER_EXE, "--document", b.path, "-o", out},
+        {"--player", ZVR_PLAYER_EXE, "--from", b.path, "-o", out},
+    };
+    for (const auto& args : uses) {
+      SCOPED_TRACE(args[0] == "--player" && args[1] == b.path ? "--player " + b.path : args[2] + " " + b.path);
+      Child build(ZVR_STANDALONE_TOOL, args, {});
+      const std::optional<int> code = build.Wait();
+      ASSERT_TRUE(code) << "the builder waits";
+      EXPECT_EQ(*code, 1);
+      const std::string err = build.Stderr();
+      EXPECT_NE(err.find("zvr-standalone: cannot read "), std::string::npos) << err;
+      EXPECT_NE(err.find(b.path + ": " + b.reason), std::string::npos) << err;
+      EXPECT_NE(access(out.c_str(), F_OK), 0);
+      EXPECT_NE(access((out + ".part").c_str(), F_OK), 0);
+    }
+  }
+  {
+    Child build(ZVR_STANDALONE_TOOL, {"--player", m_dir / "empty", "--document", m_dir / "show.zvd", "-o", out}, {});
+    EXPECT_EQ(build.Wait(), 1);
+    EXPECT_NE(build.Stderr().find("the player " + (m_dir / "empty") + " is empty"), std::string::npos);
+    EXPECT_NE(access(out.c_str(), F_OK), 0);
+  }
+
   // The player on its own carries no presentation.
   Child bare(ZVR_PLAYER_EXE, {}, Env());
   EXPECT_EQ(bare.Wait(), 0);
