@@ -5,7 +5,6 @@
 #include "platform/services/HandOff.h"
 #include "platform/services/SystemFolders.h"
 #include "platform/services/TempFolder.h"
-#include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/PathView.h"
 #include "platform/win32/Threads.h"
@@ -83,19 +82,6 @@ std::string CPlayerApp::GetModuleFileName() const {
   return platform::UnixToWindows(std::string(buf, static_cast<size_t>(n)));
 }
 
-std::string CPlayerApp::HandOffCommandLine() const {
-  const std::string line = m_lpCmdLine != nullptr ? m_lpCmdLine : "";
-  CParamList params;
-  params.Parse(line);
-  const char* doc = params.Get(0);
-  if (doc == nullptr || *doc == '\0' || std::string(doc).find('\\') != std::string::npos) return line;
-  std::optional<std::string> whole = platform::WindowsToUnix(doc);
-  if (!whole) return line;
-  std::vector<std::string> items{platform::UnixToWindows(*whole)};
-  for (int i = 1; i < params.GetCount(); ++i) items.emplace_back(params.Get(i));
-  return platform::JoinArguments(items);
-}
-
 BOOL CPlayerApp::InitInstance() {
   // Hosted controls and the 3-D look need no set-up here.
   SetAppName(kAppName);
@@ -122,7 +108,9 @@ BOOL CPlayerApp::InitInstance() {
   const BOOL bLoaded = dlg.OpenStandalone(dlg.m_strDocPath);
 
   if (!dlg.m_bNewWindow && dlg.m_bOneInstance && g_dwMutexError == ERROR_ALREADY_EXISTS) {
-    platform::SendHandOff(dlg.m_szMutexName, HandOffCommandLine());
+    // The line as it was typed goes with this process's working folder, against which
+    // the running player takes a relative document path.
+    platform::SendHandOff(dlg.m_szMutexName, m_lpCmdLine != nullptr ? m_lpCmdLine : "", m_dwHandOffTimeoutMs);
     PostQuitMessage(0);
     m_pMainWnd = nullptr;
     return FALSE;

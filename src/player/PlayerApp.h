@@ -60,10 +60,10 @@ class CPlayerApp : public CWinApp, public IDocumentHost {
   // built.
   void SetModuleFileName(const std::string& unixPath) { m_strModuleOverride = unixPath; }
 
-  // The text a second start hands over: the command line without the program name,
-  // with a document path that is not in the Windows form yet made whole against this
-  // process's current folder, since the running player works in another one.
-  std::string HandOffCommandLine() const;
+  // How long a second start tries to hand its command line over, connecting and the
+  // running players' answers included; after that it ends as when none answered.
+  // Tests shorten it.
+  DWORD m_dwHandOffTimeoutMs = 5000;
 
   // The version of the document being read; 27 until a header sets it.
   int m_nDocVersion;

@@ -86,6 +86,8 @@ class CPlayerDlg : public CDialog {
   // After the document switch that a hand-off asked for: the handed-over parameters
   // are published again, now on the new document, and the atom is deleted.
   void ContinueHandOff();
+  // The path at which the switch timer opens m_strPendingDoc.
+  std::string PendingDocumentPath() const;
 
   // The document root.
   CPageManager m_pageManager;
@@ -144,9 +146,13 @@ class CPlayerDlg : public CDialog {
   BYTE m_bNewWindow;
   std::string m_strStartPage;
   CParamList m_params;
-  // The document (and page) the switch timer is to open.
+  // The document (and page) the switch timer is to open. The name is kept as it was
+  // given; a relative one is taken from m_strPendingDocFolder (the working folder of
+  // the start that handed it over, in the Windows view) when that is set, else from
+  // the current folder.
   std::string m_strPendingDoc;
   std::string m_strPendingPage;
+  std::string m_strPendingDocFolder;
   // Set while a script runs; the document switch waits for it to clear.
   BOOL m_bScriptRunning;
 

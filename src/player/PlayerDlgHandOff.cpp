@@ -8,6 +8,7 @@
 #include "document/DocumentHost.h"
 #include "document/Page.h"
 #include "platform/framework/Archive.h"
+#include "platform/services/HandOff.h"
 #include "platform/win32/Atom.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
@@ -43,6 +44,25 @@ bool IsDocument(const std::string& winPath) {
   }
 }
 
+// A path that names its file from a folder: no drive and not rooted.
+bool IsRelativePath(const std::string& path) {
+  if (path.empty() || path[0] == '\\' || path[0] == '/') return false;
+  const auto c = static_cast<unsigned char>(path[0]);
+  const bool drive = path.size() >= 2 && path[1] == ':' && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+  return !drive;
+}
+
+// Where a handed-over document is opened. A relative name is taken from the folder of
+// the start that handed it over; without that folder a bare name is a file of the
+// current folder.
+std::string OpenPathFor(const std::string& doc, const std::string& folder) {
+  if (!folder.empty()) {
+    if (!IsRelativePath(doc)) return doc;
+    return folder + (folder.back() == '\\' ? "" : "\\") + doc;
+  }
+  return !doc.empty() && doc.find('\\') == std::string::npos ? ".\\" + doc : doc;
+}
+
 }  // namespace
 
 BOOL CPlayerDlg::HandleHandOffMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
@@ -60,6 +80,10 @@ BOOL CPlayerDlg::HandleHandOffMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void CPlayerDlg::OnHandOff(ATOM atom) {
+  // Taken first: the command-line script may run a loop in which another hand-off
+  // comes.
+  const std::string& from = platform::HandOffListener::SenderFolder();
+  const std::string folder = from.empty() ? std::string() : platform::UnixToWindows(from);
   SetForegroundWindow();
   g_atomHandOff = atom;
   m_params.Parse(AtomText(atom));
@@ -67,13 +91,12 @@ void CPlayerDlg::OnHandOff(ATOM atom) {
 
   const char* first = m_params.Get(0);
   const std::string doc = first != nullptr ? first : "";
-  // A bare name is a file of the current folder.
-  const std::string openPath = !doc.empty() && doc.find('\\') == std::string::npos ? ".\\" + doc : doc;
-  if (!doc.empty() && IsDocument(openPath)) {
+  if (!doc.empty() && IsDocument(OpenPathFor(doc, folder))) {
     IPlayerWindow* player = m_pageManager.m_pPlayer;
     if (CPage* page = m_pageManager.GetCurrentPage(); page != nullptr && player != nullptr)
       player->ExecuteScript(&page->GetExitScript());
     m_strPendingDoc = doc;
+    m_strPendingDocFolder = folder;
     m_strPendingPage.clear();
     m_bScriptRunning = FALSE;
     SetTimer(IDT_SWITCH_DOCUMENT, kSwitchPeriod);
@@ -89,4 +112,9 @@ void CPlayerDlg::ContinueHandOff() {
   m_params.Parse(text);
   PublishCommandLine();
   SendMessage(WM_DELETE_ATOM, g_atomHandOff, 0);
+}
+
+std::string CPlayerDlg::PendingDocumentPath() const {
+  if (!m_strPendingDocFolder.empty()) return OpenPathFor(m_strPendingDoc, m_strPendingDocFolder);
+  return m_strPendingDoc;
 }

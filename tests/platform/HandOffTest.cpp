@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +27,10 @@ using testsupport::TempDir;
 
 namespace {
 
-// What the test's top-level window heard: the text of each atom it was given.
+// What the test's top-level window heard: the text of each atom it was given, and the
+// sender's folder that came with it.
 std::vector<std::string> g_heard;
+std::vector<std::string> g_folders;
 UINT g_uMessage = 0;
 
 LRESULT HearingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -34,6 +39,7 @@ LRESULT HearingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const ATOM atom = static_cast<ATOM>(lParam);
     GlobalGetAtomName(atom, buf, sizeof buf);
     g_heard.push_back(atom == 0 ? "<no atom>" : buf);
+    g_folders.push_back(HandOffListener::SenderFolder());
     GlobalDeleteAtom(atom);
     return 0;
   }
@@ -44,6 +50,7 @@ class HandOffTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_heard.clear();
+    g_folders.clear();
     g_uMessage = RegisterWindowMessage("HandOffTestMessage");
     WNDCLASS wc{};
     wc.lpfnWndProc = HearingProc;
@@ -58,17 +65,25 @@ class HandOffTest : public ::testing::Test {
   }
 
   // Sends from another thread, as another process would, while this thread runs the
-  // message loop; returns what SendHandOff returned.
-  int SendAndPump(const std::string& instance, const std::string& text) {
+  // message loop; returns what SendHandOff returned. A sender still busy after five
+  // seconds is let go by `release` and counts as stuck (-1).
+  int SendAndPump(const std::string& instance, const std::string& text, DWORD timeoutMs = 3000,
+                  const std::optional<std::string>& folder = std::nullopt, std::function<void()> release = {}) {
     std::atomic<int> acted{-1};
-    std::thread sender([&] { acted = platform::SendHandOff(instance, text, 3000); });
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+      acted = platform::SendHandOff(instance, text, timeoutMs, folder);
+      done = true;
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (acted < 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!done && std::chrono::steady_clock::now() < deadline) {
       platform::PumpPending();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    const bool stuck = !done;
+    if (stuck && release) release();
     sender.join();
-    return acted;
+    return stuck ? -1 : acted.load();
   }
 
   std::string HandOffFolder() const { return m_runtime / "zvrplayer/handoff"; }
@@ -81,9 +96,63 @@ class HandOffTest : public ::testing::Test {
 
 // The sender never talks to its own process, so a listener in the test is reached
 // under the name of another process: its socket is linked under a foreign id.
-void LinkAsOtherProcess(const std::string& folder, const std::string& mine) {
-  ASSERT_EQ(link(mine.c_str(), (folder + "/p1.sock").c_str()), 0);
+void LinkAsOtherProcess(const std::string& folder, const std::string& mine, const char* name = "p1.sock") {
+  ASSERT_EQ(link(mine.c_str(), (folder + "/" + name).c_str()), 0);
 }
+
+sockaddr_un Address(const std::string& path) {
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  return addr;
+}
+
+// A connection that never waits: -1 when the listener's queue stays full until the
+// deadline.
+int ConnectWithoutWaiting(const std::string& path, std::chrono::steady_clock::time_point deadline) {
+  const sockaddr_un addr = Address(path);
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return fd;
+    const int error = errno;
+    close(fd);
+    if (error != EAGAIN || std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A socket under a player's name that listens and never accepts, as a player that is
+// stopped or stuck; with a full queue, when asked, so that a connect would wait.
+class StuckPlayer {
+ public:
+  StuckPlayer(const std::string& path, bool fullQueue) : m_path(path) {
+    m_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un addr = Address(path);
+    if (bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 0) != 0) return;
+    while (fullQueue && m_queued.size() < 64) {
+      const int fd = ConnectWithoutWaiting(path, std::chrono::steady_clock::now());
+      if (fd < 0) break;
+      m_queued.push_back(fd);
+    }
+  }
+  ~StuckPlayer() { Release(); }
+  // Lets a sender that waits on it go: the connect is refused once the socket closes.
+  void Release() {
+    for (int fd : m_queued) close(fd);
+    m_queued.clear();
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+    unlink(m_path.c_str());
+  }
+  bool QueueFull() const {
+    return !m_queued.empty() && ConnectWithoutWaiting(m_path, std::chrono::steady_clock::now()) < 0;
+  }
+
+ private:
+  std::string m_path;
+  int m_fd = -1;
+  std::vector<int> m_queued;
+};
 
 TEST_F(HandOffTest, SameInstanceIsHeardOnTheUserInterfaceThread) {
   ASSERT_TRUE(HandOffListener::Start("Show", g_uMessage));
@@ -170,6 +239,79 @@ TEST_F(HandOffTest, StoppingRemovesTheSocketAndSendersTidyUpAfterEndedPlayers) {
   close(fd);
   EXPECT_EQ(platform::SendHandOff("Show", "x", 1000), 0);
   EXPECT_NE(access(stale.c_str(), F_OK), 0);
+}
+
+TEST_F(HandOffTest, TheSendersFolderComesWithTheTextAndAnOlderSenderIsStillHeard) {
+  ASSERT_TRUE(HandOffListener::Start("Show", g_uMessage));
+  LinkAsOtherProcess(HandOffFolder(), MySocket());
+  EXPECT_EQ(SendAndPump("Show", "show.zvd x", 3000, std::string("/home/ana/shows")), 1);
+  // By default the sender's working folder.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(SendAndPump("Show", "again"), 1);
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"show.zvd x", "again"}));
+  EXPECT_EQ(g_folders, (std::vector<std::string>{"/home/ana/shows", cwd}));
+  EXPECT_EQ(HandOffListener::SenderFolder(), "");
+
+  // A message of the first form has no folder.
+  g_heard.clear();
+  g_folders.clear();
+  const int fd = ConnectWithoutWaiting(MySocket(), std::chrono::steady_clock::now());
+  ASSERT_GE(fd, 0);
+  const std::string old = std::string("ZVH1\x04\0\0\0Show\x03\0\0\0old", 19);
+  ASSERT_EQ(write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (g_heard.empty() && std::chrono::steady_clock::now() < deadline) {
+    platform::PumpPending();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  char answer = 0;
+  EXPECT_EQ(read(fd, &answer, 1), 1);
+  EXPECT_EQ(answer, 'A');
+  close(fd);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"old"});
+  EXPECT_EQ(g_folders, std::vector<std::string>{""});
+}
+
+TEST_F(HandOffTest, IdlePeersDoNotHoldTheListenerUp) {
+  ASSERT_TRUE(HandOffListener::Start("Show", g_uMessage));
+  // Peers that connect and say nothing, or only part of a message.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::vector<int> idle;
+  for (int i = 0; i < 500; ++i) {
+    const int fd = ConnectWithoutWaiting(MySocket(), deadline);
+    ASSERT_GE(fd, 0) << "the listener stopped taking connections after " << i;
+    if (i % 2 == 1) (void)!write(fd, "ZVH2\x04\0\0\0Sh", 10);
+    idle.push_back(fd);
+  }
+  LinkAsOtherProcess(HandOffFolder(), MySocket());
+  EXPECT_EQ(SendAndPump("Show", "after", 1000), 1);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"after"});
+  for (int fd : idle) close(fd);
+}
+
+TEST_F(HandOffTest, ASenderGivesUpInTimeOnAPlayerThatCannotAnswer) {
+  for (bool fullQueue : {false, true}) {
+    SCOPED_TRACE(fullQueue ? "queue full" : "never accepts");
+    StuckPlayer stuck(HandOffFolder() + "/p1.sock", fullQueue);
+    if (fullQueue) {
+      ASSERT_TRUE(stuck.QueueFull());
+    }
+    auto sent = std::async(std::launch::async, [] { return platform::SendHandOff("Show", "doc.zvd", 200); });
+    if (sent.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      stuck.Release();
+      sent.wait();
+      FAIL() << "the sender did not give up by its deadline";
+    }
+    EXPECT_EQ(sent.get(), 0);
+  }
+
+  // A stuck player beside a working one: the working one still hears it.
+  StuckPlayer stuck(HandOffFolder() + "/p1.sock", true);
+  ASSERT_TRUE(HandOffListener::Start("Show", g_uMessage));
+  LinkAsOtherProcess(HandOffFolder(), MySocket(), "p2.sock");
+  EXPECT_EQ(SendAndPump("Show", "beside", 300, std::nullopt, [&] { stuck.Release(); }), 1);
+  EXPECT_EQ(g_heard, std::vector<std::string>{"beside"});
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/ObjectKind.h"
 #include "document/PageObject.h"
+#include "platform/services/HandOff.h"
 #include "platform/win32/Atom.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/PathView.h"
@@ -16,8 +20,10 @@
 #include "player/PlayerDlg.h"
 #include "script/Script.h"
 #include "support/DocHeaderWriter.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace {
@@ -180,6 +186,67 @@ TEST_F(HandOffReceiveTest, DocumentIsSwitchedToAndPublishedAgainOnTheNewOne) {
     EXPECT_EQ(m_player.m_runs.size(), 3u);
   }
   ASSERT_EQ(chdir(old), 0);
+}
+
+// The folder is the one of the start that handed over, which the hand-off carries;
+// this player works in another.
+TEST_F(HandOffReceiveTest, RelativeDocumentIsTakenFromTheSendersFolderAndKeptAsTyped) {
+  TempDir runtime;
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ASSERT_TRUE(platform::HandOffListener::Start("Show", g_uActivateMessage));
+  // The sender skips its own process: the socket is reached under another id.
+  const std::string sockets = runtime / "zvrplayer/handoff/";
+  ASSERT_EQ(link((sockets + "p" + std::to_string(getpid()) + ".sock").c_str(), (sockets + "p1.sock").c_str()), 0);
+
+  const std::string sender = m_dir / "sender";
+  const testsupport::Bytes doc = testsupport::WriteDocument(testsupport::DocHeader{}, testsupport::PageManagerSpec{});
+  m_dir.WriteFile("sender/show.zvd", std::string(doc.begin(), doc.end()));
+  m_dir.WriteFile("sender/sub/part.zvd", std::string(doc.begin(), doc.end()));
+  // A document under the same name in this player's own folder is not the one meant.
+  m_dir.WriteFile("mine/only here.zvd", std::string(doc.begin(), doc.end()));
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir((m_dir / "mine").c_str()), 0);
+
+  struct Case {
+    std::string typed;
+    std::string opened;  // the Unix path of the document switched to; empty: no switch
+  };
+  const std::vector<Case> cases = {
+      {"show.zvd", sender + "/show.zvd"},
+      {"SHOW.ZVD", sender + "/show.zvd"},
+      {"sub\\part.zvd", sender + "/sub/part.zvd"},
+      {"sub/part.zvd", sender + "/sub/part.zvd"},
+      {"..\\sender\\show.zvd", sender + "/show.zvd"},
+      {Win("doc.zvd"), m_dir / "doc.zvd"},
+      {"only here.zvd", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    m_player.m_runs.clear();
+    m_dlg.m_strPendingDoc.clear();
+    std::atomic<int> acted{-1};
+    std::thread start([&] { acted = platform::SendHandOff("Show", "\"" + c.typed + "\" go", 3000, sender); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (acted < 0 && std::chrono::steady_clock::now() < deadline) {
+      platform::PumpPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    start.join();
+    EXPECT_EQ(acted, 1);
+    // The scripts see the parameters as they were typed.
+    EXPECT_EQ(Published(), (Strings{"2", c.typed, "go"}));
+    EXPECT_EQ(SwitchTimerSet(), !c.opened.empty());
+    if (c.opened.empty()) {
+      EXPECT_EQ(m_dlg.m_strPendingDoc, "");
+      continue;
+    }
+    EXPECT_EQ(m_dlg.m_strPendingDoc, c.typed);
+    EXPECT_EQ(platform::ResolveWindowsPath(m_dlg.PendingDocumentPath()), c.opened);
+    m_dlg.ContinueHandOff();
+  }
+  ASSERT_EQ(chdir(old), 0);
+  platform::HandOffListener::Stop();
 }
 
 TEST_F(HandOffReceiveTest, PublishingWithoutTheCommandLineObject) {

@@ -17,7 +17,6 @@
 #include "platform/win32/PathView.h"
 #include "platform/win32/Threads.h"
 #include "player/PlayerApp.h"
-#include "player/ParamList.h"
 #include "player/PlayerDlg.h"
 #include "support/DocHeaderWriter.h"
 #include "support/HeadlessTest.h"
@@ -337,37 +336,6 @@ TEST_F(InitInstanceTest, BrokenStandaloneEndsTheLoopAtOnce) {
   EXPECT_TRUE(Run("", [&](CPlayerDlg&) { windowRan = true; }));
   EXPECT_FALSE(windowRan);
   EXPECT_TRUE(QuitPosted());
-}
-
-TEST_F(InitInstanceTest, HandedOverLineNamesTheDocumentWhole) {
-  const std::string here = platform::UnixToWindows(m_dir.path());
-  char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
-  struct Case {
-    std::string line;
-    std::string handed;
-  };
-  const std::vector<Case> cases = {
-      {"doc.zvd \"a b\"", "\"" + here + "\\doc.zvd\" \"a b\""},
-      {"sub/doc.zvd", here + "\\sub\\doc.zvd"},
-      {"\"" + m_dir.path() + "/my doc.zvd\"", "\"" + here + "\\my doc.zvd\""},
-      // Already in the Windows form, or no document: the line as it came.
-      {"\"Z:\\x\\doc.zvd\"  p", "\"Z:\\x\\doc.zvd\"  p"},
-      {"", ""},
-  };
-  for (const Case& c : cases) {
-    m_strLine = c.line;
-    theApp.m_lpCmdLine = m_strLine.c_str();
-    std::string got = theApp.HandOffCommandLine();
-    // Blanks inside the document path are quoted where the line writer quotes them.
-    CParamList a, b;
-    a.Parse(got);
-    b.Parse(c.handed);
-    ASSERT_EQ(a.GetCount(), b.GetCount()) << c.line << " -> " << got;
-    for (int i = 0; i < a.GetCount(); ++i) EXPECT_STREQ(a.Get(i), b.Get(i)) << c.line;
-  }
-  ASSERT_EQ(chdir(old), 0);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,9 +179,10 @@ class StartupProcessTest : public ::testing::Test {
   std::unique_ptr<Child> Probe(const std::string& presentation, const std::vector<std::string>& args) {
     return std::make_unique<Child>(ZVR_STARTUP_PROBE, args, Env(presentation), m_dir.path());
   }
+  std::string SocketOf(pid_t pid) const { return m_runtime / ("zvrplayer/handoff/p" + std::to_string(pid) + ".sock"); }
   // Waits until the player of that process listens for hand-offs.
   bool Listening(pid_t pid) {
-    const std::string socket = m_runtime / ("zvrplayer/handoff/p" + std::to_string(pid) + ".sock");
+    const std::string socket = SocketOf(pid);
     const Clock::time_point deadline = Clock::now() + kTimeout;
     struct stat st;
     while (stat(socket.c_str(), &st) != 0) {
@@ -213,10 +216,9 @@ TEST_F(StartupProcessTest, SecondStartHandsOverToEveryPlayerOfThePresentationAnd
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_EQ(second.ReadLine(Clock::now()), std::nullopt) << "the second start showed a window";
   }
-  // The document is named whole, since the running players work in other folders.
-  const std::string x = platform::UnixToWindows(m_dir / "x");
-  EXPECT_EQ(first->ReadLine(), "handoff\t2\t" + x + "\ty z");
-  EXPECT_EQ(beside->ReadLine(), "handoff\t2\t" + x + "\ty z");
+  // The parameters as they were typed.
+  EXPECT_EQ(first->ReadLine(), "handoff\t2\tx\ty z");
+  EXPECT_EQ(beside->ReadLine(), "handoff\t2\tx\ty z");
 
   // The other presentation acted on nothing: the next line it writes is for a start of its own.
   {
@@ -226,6 +228,62 @@ TEST_F(StartupProcessTest, SecondStartHandsOverToEveryPlayerOfThePresentationAnd
   EXPECT_EQ(otherShow->ReadLine(), "handoff\t1\tZ:\\again");
   EXPECT_TRUE(first->Running());
   EXPECT_TRUE(beside->Running());
+}
+
+TEST_F(StartupProcessTest, HandedOverDocumentIsOpenedFromTheSendersFolder) {
+  const std::string show = Presentation("Show", true, "Show 2004");
+  // The running player works in a folder with a document of the same name.
+  m_dir.WriteFile("running/show.zvd", Document("Not this one"));
+  m_dir.WriteFile("starting/show.zvd", Document("This one"));
+  Child first(ZVR_STARTUP_PROBE, {}, Env(show), m_dir / "running");
+  ASSERT_EQ(first.ReadLine(), "start\t0");
+  {
+    Child second(ZVR_STARTUP_PROBE, {"show.zvd", "p"}, Env(show), m_dir / "starting");
+    EXPECT_EQ(second.Wait(), 0);
+  }
+  EXPECT_EQ(first.ReadLine(), "handoff\t2\tshow.zvd\tp");
+  EXPECT_EQ(first.ReadLine(), "switch\tshow.zvd\t" + (m_dir / "starting/show.zvd"));
+}
+
+// A stopped player takes no connection and answers nothing; its queue of waiting
+// connections may be full too.
+TEST_F(StartupProcessTest, ASecondStartEndsInTimeWhenTheRunningPlayerCannotAnswer) {
+  const std::string show = Presentation("Show", true, "Show 2004");
+  auto first = Probe(show, {});
+  ASSERT_EQ(first->ReadLine(), "start\t0");
+  ASSERT_TRUE(Listening(first->Pid()));
+  std::vector<std::string> env = Env(show);
+  env.push_back("ZVR_TEST_HANDOFF_MS=300");
+  for (bool fullQueue : {false, true}) {
+    SCOPED_TRACE(fullQueue ? "queue full" : "stopped");
+    ASSERT_EQ(kill(first->Pid(), SIGSTOP), 0);
+    std::vector<int> queued;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", SocketOf(first->Pid()).c_str());
+    while (fullQueue && queued.size() < 1000) {
+      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        EXPECT_EQ(errno, EAGAIN);
+        close(fd);
+        break;
+      }
+      queued.push_back(fd);
+    }
+    {
+      Child second(ZVR_STARTUP_PROBE, {"late"}, env, m_dir.path());
+      EXPECT_EQ(second.Wait(), 0) << "the second start did not give up";
+      EXPECT_EQ(second.ReadLine(Clock::now()), std::nullopt) << "the second start showed a window";
+    }
+    for (int fd : queued) close(fd);
+    ASSERT_EQ(kill(first->Pid(), SIGCONT), 0);
+  }
+  // The running player goes on, and does not act on the starts that gave up on it.
+  {
+    Child third(ZVR_STARTUP_PROBE, {"third"}, Env(show), m_dir.path());
+    EXPECT_EQ(third.Wait(), 0);
+  }
+  EXPECT_EQ(first->ReadLine(), "handoff\t1\tthird");
 }
 
 TEST_F(StartupProcessTest, SeveralInstancesRunSideBySide) {

@@ -3,15 +3,20 @@
 // its executable, and a watcher window writes one line to stdout when the player window
 // has come up and one after every hand-off it heard:
 //   start|handoff <TAB> CmdLineParam$[0] <TAB> CmdLineParam$[1] ...
+// followed, when the hand-off named a document to switch to, by
+//   switch <TAB> the name as received <TAB> the Unix path of the file it opens
 // It ends by itself after ZVR_TEST_LIFETIME_MS (default 20000), so that no test hangs.
+// ZVR_TEST_HANDOFF_MS shortens how long a second start tries to hand over.
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/framework/WinApp.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/PathView.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
@@ -34,6 +39,12 @@ void Report(const char* what) {
     }
   }
   std::printf("%s\n", line.c_str());
+  if (CPlayerDlg* dlg = theApp.m_pPlayerDlg; dlg != nullptr && !dlg->m_strPendingDoc.empty()) {
+    const std::optional<std::string> file = platform::ResolveWindowsPath(dlg->PendingDocumentPath());
+    std::printf("switch\t%s\t%s\n", dlg->m_strPendingDoc.c_str(), file ? file->c_str() : "<none>");
+    // Reported once.
+    dlg->m_strPendingDoc.clear();
+  }
   std::fflush(stdout);
 }
 
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
   platform::headless::UseRealClock(true);
   if (const char* standalone = std::getenv("ZVR_TEST_STANDALONE")) theApp.SetModuleFileName(standalone);
   const char* lifetime = std::getenv("ZVR_TEST_LIFETIME_MS");
+  if (const char* handOff = std::getenv("ZVR_TEST_HANDOFF_MS")) theApp.m_dwHandOffTimeoutMs = std::atoi(handOff);
 
   WNDCLASS wc{};
   wc.lpfnWndProc = WatcherProc;

@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <algorithm>
+#include <optional>
+#include <utility>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,15 +30,27 @@ namespace platform {
 
 namespace {
 
-// The message: the magic, then the instance name and the text, each a 32-bit
-// little-endian length and its bytes. The answer is one byte.
-constexpr char kMagic[4] = {'Z', 'V', 'H', '1'};
+// The message: a magic, then the instance name, the text and (from the second form on)
+// the sender's working folder, each a 32-bit little-endian length and its bytes. The
+// first form, without the folder, is still taken. The answer is one byte.
+constexpr char kMagicPlain[4] = {'Z', 'V', 'H', '1'};
+constexpr char kMagicWithFolder[4] = {'Z', 'V', 'H', '2'};
+constexpr size_t kMagicSize = 4;
 constexpr uint32_t kMaxInstance = 255;
 constexpr uint32_t kMaxText = 64 * 1024;
+constexpr uint32_t kMaxFolder = 4096;
 constexpr char kActed = 'A';
 constexpr char kIgnored = 'I';
 // How long a listener waits for a connected peer to send its whole message.
-constexpr int kReadTimeoutMs = 2000;
+constexpr int kReadTimeoutMs = 1000;
+// The most peers a listener reads from at once; a further one drops the oldest.
+constexpr size_t kMaxPeers = 64;
+// The listener's queue of connections not yet accepted.
+constexpr int kBacklog = 64;
+// How often a sender tries again to connect to a player whose queue is full.
+constexpr int kConnectRetryMs = 10;
+// How long a listener that has run out of descriptors waits before it accepts again.
+constexpr int kAcceptPauseMs = 100;
 
 constexpr UINT WM_HANDOFF_ARRIVED = WM_USER + 1;
 constexpr const char* kReceiverClass = "HandOffReceiver";
@@ -43,59 +58,59 @@ constexpr const char* kReceiverClass = "HandOffReceiver";
 using Clock = std::chrono::steady_clock;
 
 int RemainingMs(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Reads exactly n bytes before the deadline.
-bool ReadAll(int fd, void* buf, size_t n, Clock::time_point deadline) {
-  auto* p = static_cast<char*>(buf);
-  while (n > 0) {
-    pollfd pfd{fd, POLLIN, 0};
-    const int ready = poll(&pfd, 1, RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    const ssize_t got = read(fd, p, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const void* buf, size_t n) {
-  const auto* p = static_cast<const char*>(buf);
-  while (n > 0) {
-    const ssize_t put = send(fd, p, n, MSG_NOSIGNAL);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    n -= static_cast<size_t>(put);
-  }
-  return true;
 }
 
 void PutLength(std::string& out, uint32_t n) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((n >> (8 * i)) & 0xFF);
 }
 
-bool ReadLengthAndBytes(int fd, uint32_t limit, std::string& out, Clock::time_point deadline) {
-  unsigned char len[4];
-  if (!ReadAll(fd, len, 4, deadline)) return false;
-  const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (static_cast<uint32_t>(len[3]) << 24);
-  if (n > limit) return false;
-  out.assign(n, '\0');
-  return n == 0 || ReadAll(fd, out.data(), n, deadline);
+void PutField(std::string& out, const std::string& bytes) {
+  PutLength(out, static_cast<uint32_t>(bytes.size()));
+  out += bytes;
 }
 
-std::string EncodeMessage(const std::string& instance, const std::string& text) {
-  std::string msg(kMagic, sizeof kMagic);
-  PutLength(msg, static_cast<uint32_t>(instance.size()));
-  msg += instance;
-  PutLength(msg, static_cast<uint32_t>(text.size()));
-  msg += text;
+std::string EncodeMessage(const std::string& instance, const std::string& text, const std::string& folder) {
+  std::string msg(kMagicWithFolder, kMagicSize);
+  PutField(msg, instance);
+  PutField(msg, text);
+  PutField(msg, folder);
   return msg;
+}
+
+struct Message {
+  std::string instance;
+  std::string text;
+  std::string folder;
+};
+
+enum class Parse { NeedMore, Bad, Complete };
+
+// Takes one counted field at `pos` of the bytes received so far.
+Parse TakeField(const std::string& in, size_t& pos, uint32_t limit, std::string& out) {
+  if (in.size() < pos + 4) return Parse::NeedMore;
+  const auto* len = reinterpret_cast<const unsigned char*>(in.data() + pos);
+  const uint32_t n = len[0] | (len[1] << 8) | (len[2] << 16) | (static_cast<uint32_t>(len[3]) << 24);
+  if (n > limit) return Parse::Bad;
+  if (in.size() < pos + 4 + n) return Parse::NeedMore;
+  out.assign(in, pos + 4, n);
+  pos += 4 + n;
+  return Parse::Complete;
+}
+
+// Reads a message from the bytes received so far.
+Parse ParseMessage(const std::string& in, Message& out) {
+  const size_t magic = std::min(in.size(), kMagicSize);
+  const bool plain = std::memcmp(in.data(), kMagicPlain, magic) == 0;
+  const bool withFolder = std::memcmp(in.data(), kMagicWithFolder, magic) == 0;
+  if (!plain && !withFolder) return Parse::Bad;
+  if (in.size() < kMagicSize) return Parse::NeedMore;
+  size_t pos = kMagicSize;
+  Parse r = TakeField(in, pos, kMaxInstance, out.instance);
+  if (r == Parse::Complete) r = TakeField(in, pos, kMaxText, out.text);
+  if (r == Parse::Complete && withFolder) r = TakeField(in, pos, kMaxFolder, out.folder);
+  return r;
 }
 
 bool PeerUid(int fd, uid_t* uid) {
@@ -114,14 +129,23 @@ bool FillAddress(const std::string& path, sockaddr_un* addr) {
   return true;
 }
 
+// The one-byte answer never waits: the peer's socket has room for it, and a peer that
+// is gone does not hear it.
 void Answer(int fd, char answer) {
-  WriteAll(fd, &answer, 1);
+  (void)!send(fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
   close(fd);
+}
+
+// True when the peer has closed its end: a sender that gave up waiting.
+bool PeerGone(int fd) {
+  pollfd p{fd, POLLRDHUP, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
 }
 
 // One message waiting for the user-interface thread.
 struct Arrival {
   std::string text;
+  std::string folder;
   int fd;
 };
 
@@ -136,6 +160,8 @@ struct ListenerState {
   std::string socketPath;
   std::thread thread;
   std::optional<uid_t> peerUid;  // the test's stand-in for the effective user
+  // The sender's folder of the hand-off being delivered; user-interface thread only.
+  std::string deliveringFolder;
 };
 
 ListenerState& State() {
@@ -150,7 +176,8 @@ uid_t ExpectedPeerUid() {
 }
 
 // On the user-interface thread: the waiting messages go to every top-level window,
-// then their senders hear that they were handled.
+// then their senders hear that they were handled. A sender that has given up by now
+// is not acted on.
 void DeliverArrivals() {
   ListenerState& s = State();
   for (;;) {
@@ -165,10 +192,18 @@ void DeliverArrivals() {
       hReceiver = s.hReceiver;
       message = s.message;
     }
+    if (PeerGone(arrival.fd)) {
+      close(arrival.fd);
+      continue;
+    }
     const ATOM atom = arrival.text.size() <= MAXATOMNAME ? GlobalAddAtom(arrival.text.c_str()) : 0;
+    // A window that runs a message loop of its own may see the next hand-off inside
+    // this one; each sees its own sender's folder.
+    std::string outer = std::exchange(s.deliveringFolder, std::move(arrival.folder));
     for (HWND h : GetTopLevelZOrder()) {
       if (h != hReceiver && IsWindow(h)) SendMessage(h, message, 0, static_cast<LPARAM>(atom));
     }
+    s.deliveringFolder = std::move(outer);
     Answer(arrival.fd, kActed);
   }
 }
@@ -181,29 +216,17 @@ LRESULT ReceiverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hWnd, message, wParam, lParam);
 }
 
-// Reads one connection on the listening thread; true when it was queued.
-void TakeConnection(int fd) {
+// A message from a peer that has come in whole: queued for the user-interface thread
+// when it is for this instance, else refused at once.
+void TakeMessage(int fd, Message&& msg) {
   ListenerState& s = State();
-  uid_t uid;
-  if (!PeerUid(fd, &uid) || uid != ExpectedPeerUid()) {
-    close(fd);
-    return;
-  }
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kReadTimeoutMs);
-  char magic[sizeof kMagic];
-  std::string instance, text;
-  if (!ReadAll(fd, magic, sizeof magic, deadline) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 ||
-      !ReadLengthAndBytes(fd, kMaxInstance, instance, deadline) || !ReadLengthAndBytes(fd, kMaxText, text, deadline)) {
-    close(fd);
-    return;
-  }
   std::unique_lock guard(s.lock);
-  if (instance != s.instance) {
+  if (msg.instance != s.instance) {
     guard.unlock();
     Answer(fd, kIgnored);
     return;
   }
-  s.arrivals.push_back({std::move(text), fd});
+  s.arrivals.push_back({std::move(msg.text), std::move(msg.folder), fd});
   HWND hReceiver = s.hReceiver;
   guard.unlock();
   if (!PostMessage(hReceiver, WM_HANDOFF_ARRIVED, 0, 0)) {
@@ -214,17 +237,97 @@ void TakeConnection(int fd) {
   }
 }
 
-void ListenLoop(int listenFd, int wakeFd) {
+// A connected peer whose message is still coming in.
+struct Peer {
+  int fd;
+  Clock::time_point deadline;
+  std::string received;
+};
+
+// Reads what a peer has sent; false when the peer is done with, its message taken or
+// refused.
+bool ReadPeer(Peer& peer) {
+  char buf[4096];
   for (;;) {
-    pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    const int ready = poll(fds, 2, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0 || (fds[1].revents != 0)) return;
-    if (fds[0].revents & POLLIN) {
-      const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) TakeConnection(fd);
+    const ssize_t got = recv(peer.fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (got <= 0) break;
+    peer.received.append(buf, static_cast<size_t>(got));
+    Message msg;
+    switch (ParseMessage(peer.received, msg)) {
+      case Parse::NeedMore: continue;
+      case Parse::Bad: break;
+      case Parse::Complete: TakeMessage(peer.fd, std::move(msg)); return false;
     }
+    break;
   }
+  close(peer.fd);
+  return false;
+}
+
+// Takes every connection waiting on the listening socket; a peer of another user is
+// closed at once. When the process runs out of descriptors the oldest peer makes room;
+// false when there is none to make room.
+bool AcceptPeers(int listenFd, std::vector<Peer>& peers) {
+  for (;;) {
+    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      if ((errno == EMFILE || errno == ENFILE) && !peers.empty()) {
+        close(peers.front().fd);
+        peers.erase(peers.begin());
+        continue;
+      }
+      return errno != EMFILE && errno != ENFILE;
+    }
+    uid_t uid;
+    if (!PeerUid(fd, &uid) || uid != ExpectedPeerUid()) {
+      close(fd);
+      continue;
+    }
+    if (peers.size() >= kMaxPeers) {
+      close(peers.front().fd);
+      peers.erase(peers.begin());
+    }
+    peers.push_back({fd, Clock::now() + std::chrono::milliseconds(kReadTimeoutMs), {}});
+  }
+}
+
+// The listening thread: every peer is read as its bytes come, none waits for another.
+void ListenLoop(int listenFd, int wakeFd) {
+  std::vector<Peer> peers;  // oldest first
+  std::vector<pollfd> fds;
+  // Out of descriptors, the listener waits a little before it accepts again.
+  Clock::time_point acceptPausedUntil{};
+  for (;;) {
+    const int paused = RemainingMs(acceptPausedUntil);
+    fds.assign({{wakeFd, POLLIN, 0}, {paused > 0 ? -1 : listenFd, POLLIN, 0}});
+    int timeout = paused > 0 ? paused : -1;
+    for (const Peer& p : peers) {
+      fds.push_back({p.fd, POLLIN, 0});
+      const int left = RemainingMs(p.deadline);
+      if (timeout < 0 || left < timeout) timeout = left;
+    }
+    const int ready = poll(fds.data(), fds.size(), timeout);
+    if (ready < 0 && errno != EINTR) break;
+    if (fds[0].revents != 0) break;
+    std::vector<Peer> still;
+    for (size_t i = 0; i < peers.size(); ++i) {
+      Peer& p = peers[i];
+      if (ready > 0 && fds[i + 2].revents != 0) {
+        if (ReadPeer(p)) still.push_back(std::move(p));
+      } else if (RemainingMs(p.deadline) == 0) {
+        close(p.fd);  // silent for too long
+      } else {
+        still.push_back(std::move(p));
+      }
+    }
+    peers = std::move(still);
+    if (ready > 0 && (fds[1].revents & POLLIN) && !AcceptPeers(listenFd, peers))
+      acceptPausedUntil = Clock::now() + std::chrono::milliseconds(kAcceptPauseMs);
+  }
+  for (const Peer& p : peers) close(p.fd);
 }
 
 std::string SocketName(pid_t pid) { return "p" + std::to_string(pid) + ".sock"; }
@@ -256,13 +359,13 @@ bool HandOffListener::Start(const std::string& instance, UINT message) {
   HWND hReceiver = CreateWindowEx(0, kReceiverClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   if (hReceiver == nullptr) return false;
 
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   int wake[2] = {-1, -1};
   bool ok = fd >= 0 && pipe2(wake, O_CLOEXEC) == 0;
   if (ok) {
     unlink(path.c_str());  // a socket left by an earlier process of the same id
     ok = bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && chmod(path.c_str(), 0600) == 0 &&
-         listen(fd, 16) == 0;
+         listen(fd, kBacklog) == 0;
     if (!ok) unlink(path.c_str());
   }
   if (!ok) {
@@ -311,64 +414,133 @@ void HandOffListener::Stop() {
 
 bool HandOffListener::IsListening() { return State().thread.joinable(); }
 
+const std::string& HandOffListener::SenderFolder() { return State().deliveringFolder; }
+
 void HandOffListener::SetPeerUidForTesting(std::optional<uid_t> uid) {
   ListenerState& s = State();
   std::lock_guard guard(s.lock);
   s.peerUid = uid;
 }
 
-int SendHandOff(const std::string& instance, const std::string& text, DWORD timeoutMs) {
-  if (instance.size() > kMaxInstance || text.size() > kMaxText) return 0;
-  std::optional<std::string> folder = RuntimeFolder("handoff");
-  if (!folder) return 0;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  const std::string message = EncodeMessage(instance, text);
+namespace {
 
-  std::vector<int> peers;
-  if (DIR* dir = opendir(folder->c_str())) {
+// One player the sender talks to, from connecting to its answer.
+struct Receiver {
+  enum Stage { Connecting, Sending, Waiting };
+  int fd;
+  sockaddr_un addr;
+  std::string path;
+  pid_t pid;
+  Stage stage = Connecting;
+  size_t sent = 0;
+};
+
+std::optional<std::string> WorkingFolder() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    if (getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE || buf.size() > (1u << 20)) return std::nullopt;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// Connects without waiting. True when the receiver is worth going on with: connected
+// to a player of this user, or still to be tried (its queue is full).
+bool TryConnect(Receiver& r) {
+  for (;;) {
+    if (connect(r.fd, reinterpret_cast<const sockaddr*>(&r.addr), sizeof r.addr) == 0 || errno == EISCONN) break;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return true;  // the player has not accepted its earlier peers yet
+    // The socket of a player that ended without removing it.
+    if (errno == ECONNREFUSED && kill(r.pid, 0) != 0 && errno == ESRCH) unlink(r.path.c_str());
+    return false;
+  }
+  uid_t uid;
+  if (!PeerUid(r.fd, &uid) || uid != geteuid()) return false;
+  r.stage = Receiver::Sending;
+  return true;
+}
+
+// Sends what the socket takes now; false when the receiver is gone.
+bool SendSome(Receiver& r, const std::string& message) {
+  while (r.sent < message.size()) {
+    const ssize_t put = send(r.fd, message.data() + r.sent, message.size() - r.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (put <= 0) return false;
+    r.sent += static_cast<size_t>(put);
+  }
+  r.stage = Receiver::Waiting;
+  return true;
+}
+
+}  // namespace
+
+int SendHandOff(const std::string& instance, const std::string& text, DWORD timeoutMs,
+                const std::optional<std::string>& folder) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const std::string from = folder ? *folder : WorkingFolder().value_or(std::string());
+  if (instance.size() > kMaxInstance || text.size() > kMaxText || from.size() > kMaxFolder) return 0;
+  std::optional<std::string> runtime = RuntimeFolder("handoff");
+  if (!runtime) return 0;
+  const std::string message = EncodeMessage(instance, text, from);
+
+  std::vector<Receiver> receivers;
+  if (DIR* dir = opendir(runtime->c_str())) {
     while (dirent* entry = readdir(dir)) {
       const pid_t pid = PidOfSocketName(entry->d_name);
       if (pid == 0 || pid == getpid()) continue;
-      const std::string path = *folder + "/" + entry->d_name;
-      sockaddr_un addr;
-      if (!FillAddress(path, &addr)) continue;
-      const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (fd < 0) continue;
-      uid_t uid;
-      if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        // The socket of a player that ended without removing it.
-        if (errno == ECONNREFUSED && kill(pid, 0) != 0 && errno == ESRCH) unlink(path.c_str());
-        close(fd);
-        continue;
-      }
-      if (!PeerUid(fd, &uid) || uid != geteuid() || !WriteAll(fd, message.data(), message.size())) {
-        close(fd);
-        continue;
-      }
-      peers.push_back(fd);
+      Receiver r{};
+      r.path = *runtime + "/" + entry->d_name;
+      r.pid = pid;
+      if (!FillAddress(r.path, &r.addr)) continue;
+      r.fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (r.fd < 0) continue;
+      receivers.push_back(std::move(r));
     }
     closedir(dir);
   }
 
+  // Every player is worked on side by side under the one deadline: connecting (again
+  // while its queue is full), sending, waiting for the answer.
   int acted = 0;
-  std::vector<pollfd> waiting;
-  for (int fd : peers) waiting.push_back({fd, POLLIN, 0});
-  while (!waiting.empty()) {
-    const int ready = poll(waiting.data(), waiting.size(), RemainingMs(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    for (size_t i = 0; i < waiting.size();) {
-      if (waiting[i].revents == 0) {
-        ++i;
+  std::vector<pollfd> fds(receivers.size(), pollfd{-1, 0, 0});
+  for (;;) {
+    std::vector<Receiver> still;
+    bool retrying = false;
+    for (size_t i = 0; i < receivers.size(); ++i) {
+      Receiver& r = receivers[i];
+      const short revents = fds[i].revents;
+      bool keep = true;
+      if (r.stage == Receiver::Connecting) keep = TryConnect(r);
+      // Sent right after connecting, and again whenever the socket takes more.
+      if (keep && r.stage == Receiver::Sending && (r.sent == 0 || revents != 0)) keep = SendSome(r, message);
+      if (keep && r.stage == Receiver::Waiting && fds[i].events == POLLIN && revents != 0) {
+        char answer = 0;
+        if (recv(r.fd, &answer, 1, MSG_DONTWAIT) == 1 && answer == kActed) ++acted;
+        keep = false;
+      }
+      if (!keep) {
+        close(r.fd);
         continue;
       }
-      char answer = 0;
-      if (read(waiting[i].fd, &answer, 1) == 1 && answer == kActed) ++acted;
-      close(waiting[i].fd);
-      waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(i));
+      if (r.stage == Receiver::Connecting) retrying = true;
+      still.push_back(std::move(r));
     }
+    receivers = std::move(still);
+    if (receivers.empty()) break;
+    int timeout = RemainingMs(deadline);
+    if (timeout == 0) break;
+    if (retrying) timeout = std::min(timeout, kConnectRetryMs);
+    fds.clear();
+    for (const Receiver& r : receivers) {
+      // A socket not yet connected stays out: it would report a hang-up at once.
+      if (r.stage == Receiver::Connecting) fds.push_back({-1, 0, 0});
+      else fds.push_back({r.fd, static_cast<short>(r.stage == Receiver::Sending ? POLLOUT : POLLIN), 0});
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
   }
-  for (const pollfd& p : waiting) close(p.fd);
+  for (const Receiver& r : receivers) close(r.fd);
   return acted;
 }
 
