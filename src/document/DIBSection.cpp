@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "document/Limits.h"
 #include "platform/win32/FileMapping.h"
 
 namespace {
@@ -13,8 +14,6 @@ namespace {
 constexpr int kMappingSide = 1200;
 // What a mapping holds beyond the pixels.
 constexpr uint64_t kMappingSlack = 6000;
-// Largest pixel memory a buffer takes (the header's image size is 32 bits).
-constexpr uint64_t kMaxBytes = 0x7FFFFFFFull;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ CDIBSection::~CDIBSection() { Free(); }
 void CDIBSection::Allocate(int width, int height) {
   if (width < 0 || height < 0) throw std::bad_alloc();
   const uint64_t size = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
-  if (size > kMaxBytes) throw std::bad_alloc();
+  if (size > doclimits::kMaxDibSectionBytes) throw std::bad_alloc();
 
   auto* info = static_cast<BITMAPINFO*>(std::calloc(1, sizeof(BITMAPINFO)));
   if (!info) throw std::bad_alloc();

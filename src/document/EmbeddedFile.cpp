@@ -1,6 +1,7 @@
 #include "document/EmbeddedFile.h"
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/PathView.h"
@@ -25,7 +26,7 @@ void CEmbeddedFile::ReadCompressed(CArchive& ar) {
   const int32_t size = ar.ReadInt();
   if (size == 0) return;
   const int32_t packed = ar.ReadInt();
-  if (size < 0 || size > kMaxSize || packed < 0) docread::ThrowCorrupt(ar);
+  if (size < 0 || size > doclimits::kMaxEmbeddedFileSize || packed < 0) docread::ThrowCorrupt(ar);
   if (packed == 0) {
     m_pData = docread::ReadBytes(ar, size);
     m_nSize = size;

@@ -23,9 +23,6 @@ enum EmbeddedFileKind {
 
 class CEmbeddedFile {
  public:
-  // Largest file a document may carry.
-  static constexpr int64_t kMaxSize = int64_t(1) << 30;
-
   CEmbeddedFile() = default;
   virtual ~CEmbeddedFile() = default;
   CEmbeddedFile(const CEmbeddedFile&) = delete;

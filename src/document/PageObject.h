@@ -92,7 +92,6 @@ class CPageObject {
   void DrawBitmapButton(HDC hdc);
   void DrawGrid(HDC hdc);
   // Grid cells, one byte each, addressed from 1 (column, row).
-  static constexpr int64_t kMaxGridCells = 1000000;
   void InitGridCells(int nColumns, int nRows);
   void SetGridCell(int nColumn, int nRow, int nValue);
   int GetGridCell(int nColumn, int nRow);

@@ -7,15 +7,14 @@
 
 #include "document/DIBSection.h"
 #include "document/GdiScope.h"
+#include "document/Limits.h"
 #include "document/PageObject.h"
 #include "document/RectMath.h"
+#include "platform/Limits.h"
 
 using docgdi::Selected;
 
 namespace {
-
-// The largest double-size picture a smoothed text is drawn through.
-constexpr int64_t kMaxSmoothedTextBytes = 256ll * 1024 * 1024;
 
 // A solid one-pixel pen.
 HPEN Pen(COLORREF color) { return CreatePen(PS_SOLID, 1, color); }
@@ -200,7 +199,8 @@ void CPageObject::DrawTextAntialiased(HDC hdc) {
 
     // The text is drawn at twice its size and each 2 x 2 block of samples averaged
     // over the page; a text too large for a picture of its own is not drawn.
-    if (4 * b * d * 4 > kMaxSmoothedTextBytes || 2 * b > 32767 || 2 * d > 32767) {
+    if (4 * b * d * 4 > doclimits::kMaxSmoothedTextBytes || 2 * b > platform::kMaxSurfaceSide ||
+        2 * d > platform::kMaxSurfaceSide) {
       return;
     }
     const int B = static_cast<int>(b), D = static_cast<int>(d);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/GdiScope.h"
+#include "document/Limits.h"
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "platform/win32/Gdi.h"
@@ -70,7 +71,7 @@ BOOL CPageObject::HitTestPolygon(int x, int y) const {
   const int64_t px = int64_t(x) - m_rect.left, py = int64_t(y) - m_rect.top;
   // A point beyond the object's own bitmap (a margin reaches there) is a miss.
   if (px < 0 || py < 0 || px >= w || py >= h) return FALSE;
-  if (px > docrect::kMaxCoord || py > docrect::kMaxCoord) return FALSE;  // beyond any page
+  if (px > doclimits::kMaxCoord || py > doclimits::kMaxCoord) return FALSE;  // beyond any page
   // The polygon is rasterised, white with a white outline on black, into one pixel
   // whose place on the object's bitmap is (px, py): the same pixel a bitmap of the
   // whole object would hold there.

@@ -11,6 +11,7 @@
 
 #include "document/DIBSection.h"
 #include "document/GdiScope.h"
+#include "document/Limits.h"
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "imaging/ImageLib.h"
@@ -18,9 +19,6 @@
 #include "platform/win32/GlobalMemory.h"
 
 namespace {
-
-// Cells placed beyond this are off every page.
-constexpr int64_t kMaxCoordinate = docrect::kMaxCoord;
 
 // The rows [first, last) of a picture placed with its top at y that the clip box shows.
 bool VisibleRows(HDC hdc, int x, int y, int width, int height, int& first, int& last) {
@@ -243,7 +241,7 @@ void CPageObject::InitGridCells(int nColumns, int nRows) {
   m_gridCells.clear();
   m_nGridColumns = m_nGridRows = 0;
   // A grid of no cells, or of more than the limit, has none: never a short array.
-  if (nColumns <= 0 || nRows <= 0 || int64_t(nColumns) * nRows > kMaxGridCells) return;
+  if (nColumns <= 0 || nRows <= 0 || int64_t(nColumns) * nRows > doclimits::kMaxGridCells) return;
   m_gridCells.assign(static_cast<size_t>(nColumns) * static_cast<size_t>(nRows), static_cast<BYTE>(m_nParam4));
   m_nGridColumns = nColumns;
   m_nGridRows = nRows;
@@ -286,7 +284,7 @@ void CPageObject::DrawGrid(HDC hdc) {
   for (int row = 0; row < m_nGridRows; ++row) {
     for (int column = 0; column < m_nGridColumns; ++column) {
       const int64_t x = r.left + int64_t(column) * w0, y = r.top + int64_t(row) * h0;
-      if (x > kMaxCoordinate || y > kMaxCoordinate) continue;
+      if (x > doclimits::kMaxCoord || y > doclimits::kMaxCoord) continue;  // off every page
       switch (m_gridCells[static_cast<size_t>(row) * m_nGridColumns + column]) {
         case 1: DrawSlot(hdc, m_images[0], int(x), int(y), m_clr1, m_nFlag1); break;
         case 2: DrawSlot(hdc, m_images[1], int(x), int(y), m_clr2, m_nFlag2); break;

@@ -2,6 +2,7 @@
 // uses them: groups act on their members, a fade that is running stops when its
 // object is shown again, scroll bars and the timers of timed kinds follow the object.
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
 #include "document/Page.h"
 #include "document/PageManager.h"
 #include "platform/win32/Window.h"
@@ -11,15 +12,13 @@ namespace {
 // Timer 100 steps the page's animated effects.
 constexpr UINT kEffectTimer = 100;
 
-// Groups may name groups; a document whose groups name each other in a ring must not
-// recurse without end. Nesting deeper than this is not followed.
-constexpr int kMaxGroupDepth = 32;
+// How deep groups are being followed now (at most doclimits::kMaxGroupDepth).
 int g_nGroupDepth = 0;
 
 struct GroupDepth {
   GroupDepth() { ++g_nGroupDepth; }
   ~GroupDepth() { --g_nGroupDepth; }
-  bool TooDeep() const { return g_nGroupDepth > kMaxGroupDepth; }
+  bool TooDeep() const { return g_nGroupDepth > doclimits::kMaxGroupDepth; }
 };
 
 }  // namespace

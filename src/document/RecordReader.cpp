@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/MessageBox.h"
 
@@ -70,7 +71,7 @@ bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {
 }
 
 bool InflatedSizePlausible(uint64_t unpackedSize, uint64_t packedSize) {
-  return unpackedSize <= packedSize * 1032 + 1024;
+  return unpackedSize <= packedSize * doclimits::kMaxInflateRatio + doclimits::kInflateSlack;
 }
 
 void Report(const std::string& message) { platform::AfxMessageBox(message, MB_OK); }

@@ -45,7 +45,7 @@ int64_t RgbSize(int64_t width, int64_t height);
 bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out);
 
 // An unpacked size that a packed block of packedSize bytes cannot reach
-// (deflate expands at most about 1032 times) is refused before memory is taken.
+// (doclimits::kMaxInflateRatio) is refused before memory is taken.
 bool InflatedSizePlausible(uint64_t unpackedSize, uint64_t packedSize);
 
 // Shows the message and ends the load (throws CLoadAbortedException).

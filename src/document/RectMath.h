@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "document/Limits.h"
 #include "platform/win32/Types.h"
 
 namespace docrect {
 
-// Coordinates that drawing computes are kept within +-2^30 - 1, so that a width or a
-// sum of two of them never overflows whatever a document stores.
-inline constexpr int64_t kMaxCoord = 0x3FFFFFFF;
-inline LONG Sat(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, -kMaxCoord, kMaxCoord)); }
+// Coordinates that drawing computes are kept within +-doclimits::kMaxCoord.
+inline LONG Sat(int64_t v) {
+  return static_cast<LONG>(std::clamp<int64_t>(v, -doclimits::kMaxCoord, doclimits::kMaxCoord));
+}
 
 inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 

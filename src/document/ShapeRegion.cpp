@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "document/Limits.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace {
@@ -14,9 +15,6 @@ namespace {
 constexpr DWORD kGrowRects = 100;
 // Rectangles collected before they become a region and join the result.
 constexpr DWORD kBatchRects = 2000;
-// The outline grid of a polygon holds at most this many cells; a larger polygon
-// gets its bare polygon region.
-constexpr uint64_t kMaxOutlineCells = uint64_t(1) << 26;
 
 void ResetHeader(RGNDATAHEADER& h) {
   h.dwSize = sizeof(RGNDATAHEADER);
@@ -142,7 +140,8 @@ HRGN RegionFromPolygon(const POINT* points, int count) {
   // Sides up to 2^32 and their product fit 64 bits; a grid beyond the cap is
   // treated as one that cannot be allocated.
   const uint64_t w = static_cast<uint64_t>(maxX - minX + 1), h = static_cast<uint64_t>(maxY - minY + 1);
-  if (w > kMaxOutlineCells || h > kMaxOutlineCells || w * h > kMaxOutlineCells) return polygon;
+  constexpr uint64_t most = doclimits::kMaxOutlineCells;
+  if (w > most || h > most || w * h > most) return polygon;
   std::vector<BYTE> grid;
   try {
     grid.assign(static_cast<size_t>(w * h), 0);

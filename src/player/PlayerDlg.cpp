@@ -13,6 +13,7 @@
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
+#include "player/Limits.h"
 #include "player/PlayerApp.h"
 
 BOOL g_bInterruptWait = FALSE;
@@ -30,9 +31,6 @@ constexpr const char* kOutOfMemory = "Out of memory.";
 
 // Documents from this version on carry the envelope flag.
 constexpr int kEnvelopeVersion = 13;
-
-// Largest inner document an envelope may carry: the largest block of memory.
-constexpr uint64_t kEnvelopeLimit = platform::kMaxGlobalBlock;
 
 // The document's version: what remains of the signature once every product
 // word is taken out, read as the C run-time reads a leading number.
@@ -173,7 +171,7 @@ void CPlayerDlg::ReadEnvelope(CArchive& ar, const std::string& fileName) {
   ar >> packed;
   // Sizes are checked before memory is taken: raw bytes must be there, packed
   // bytes must be there and able to inflate to the size claimed.
-  if (unpacked > kEnvelopeLimit) throw EnvelopeFailure();
+  if (unpacked > playerlimits::kEnvelopeLimit) throw EnvelopeFailure();
   std::vector<BYTE> inner;
   if (packed == 0) {
     if (unpacked > ar.BytesLeft()) throw EnvelopeFailure();

@@ -10,6 +10,7 @@
 
 #include "platform/win32/Crt.h"
 #include "script/EvaluatorHost.h"
+#include "script/Limits.h"
 
 const char* const EvalErrorTable[EVAL_ERROR_COUNT] = {
     " -- no error --",
@@ -44,11 +45,6 @@ namespace {
 constexpr double kOverflowLimit = 1e301;
 // rnd scales the generator's 0..32767 by the single-precision value nearest to 1/32767.
 constexpr double kRndScale = 3.0518509447574615e-05;
-// Nesting of brackets, subscripts and chained assignments beyond any real script; deeper
-// expressions end with a syntax error instead of exhausting the stack.
-constexpr int kMaxDepth = 256;
-// Up to this many factors a power is multiplied out one by one.
-constexpr double kMaxExactPower = 65536.0;
 
 const char* const kMixingDetail =
     "Error:You are trying to mix string and non-string variables.\n"
@@ -79,7 +75,7 @@ bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 
 // for the exponents that would never finish one by one.
 double RepeatedProduct(double x, double y) {
   if (!(y >= 1.0)) return 1.0;
-  if (y < kMaxExactPower + 1.0) {
+  if (y < scriptlimits::kMaxExactPower + 1.0) {
     const int n = static_cast<int>(y);
     double r = 1.0;
     for (int i = 1; i <= n; ++i) r *= x;
@@ -223,7 +219,7 @@ void CEvaluator::CheckOperandAfter() {
 
 double CEvaluator::ParseLogical() {
   DepthGuard guard(m_nDepth);
-  if (m_nDepth > kMaxDepth) {
+  if (m_nDepth > scriptlimits::kMaxDepth) {
     ReportError(EVERR_SYNTAX, "");
     m_nPos = static_cast<int>(m_strExpr.size());
     m_strToken.clear();

@@ -8,7 +8,6 @@ namespace platform::gdi {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr int kMaxBezierSteps = 1024;
 
 double Dist(DPoint a, DPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -40,7 +39,7 @@ DPoint EllipsePointAt(const EllipseBox& box, double angle) {
 
 void AppendArc(const EllipseBox& box, double a0, double sweep, int perCircle, std::vector<DPoint>& out) {
   if (!std::isfinite(a0) || !std::isfinite(sweep)) return;
-  perCircle = std::clamp(perCircle, 8, 4096);
+  perCircle = std::clamp(perCircle, 8, kMaxStepsPerCircle);
   // A sweep of many turns draws the same pixels as one turn.
   sweep = std::clamp(sweep, -kTwoPi, kTwoPi);
   const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / kTwoPi * perCircle)));

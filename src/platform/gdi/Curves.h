@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "platform/Limits.h"
+
 namespace platform::gdi {
 
 struct DPoint {
@@ -13,8 +15,9 @@ struct DPoint {
 
 // Appends the points of the cubic Bézier segment p0 p1 p2 p3 after p0 (p0 itself is
 // not appended; the last point is exactly p3), enough of them for steps of about
-// two units along the control polygon, at most maxSteps.
-void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out, int maxSteps = 1024);
+// two units along the control polygon, at most maxSteps (and kMaxBezierSteps).
+void FlattenBezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out,
+                   int maxSteps = kMaxBezierSteps);
 
 // The ellipse inscribed in the box (left, top, right, bottom) in y-down coordinates.
 struct EllipseBox {
@@ -32,7 +35,8 @@ double EllipseAngleToward(const EllipseBox& box, DPoint p);
 DPoint EllipsePointAt(const EllipseBox& box, double angle);
 
 // Appends the arc from angle a0 sweeping by sweep radians (positive: counterclockwise
-// on a y-down screen), both ends included, in steps of at most 2 pi / perCircle.
+// on a y-down screen), both ends included, in steps of at most 2 pi / perCircle
+// (perCircle kept within 8 and kMaxStepsPerCircle).
 void AppendArc(const EllipseBox& box, double a0, double sweep, int perCircle, std::vector<DPoint>& out);
 
 // The arc from the ray toward start to the ray toward end, counterclockwise or

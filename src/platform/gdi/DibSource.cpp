@@ -63,7 +63,7 @@ bool ReadDibLayout(const BITMAPINFO* info, UINT usage, const DeviceContext* dc, 
   out.bitCount = h.biBitCount;
   out.compression = h.biCompression;
   out.stride = ((static_cast<size_t>(out.width) * out.bitCount + 31) / 32) * 4;
-  if (out.ImageBytes() > 0x7FFFFFFFull) return false;
+  if (out.ImageBytes() > kMaxDibBytes) return false;
   const auto* table = reinterpret_cast<const uint8_t*>(info) + h.biSize;
   out.colors.clear();
   if (out.bitCount <= 8) {

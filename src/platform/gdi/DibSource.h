@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Blit.h"
 #include "platform/win32/Gdi.h"
 
 namespace platform::gdi {
 
-// What a BITMAPINFO says, checked: sizes in range, a depth we read, an uncompressed
-// (or bit-field) layout.
+// What a BITMAPINFO says, checked: sizes in range (kMaxDibSide, kMaxDibBytes), a depth
+// we read, an uncompressed (or bit-field) layout.
 struct DibLayout {
   int width = 0;
   int height = 0;  // rows, positive
@@ -26,9 +27,6 @@ struct DibLayout {
   uint32_t masks[3] = {0, 0, 0};
   uint64_t ImageBytes() const { return static_cast<uint64_t>(stride) * static_cast<uint64_t>(height); }
 };
-
-// Largest DIB side accepted.
-inline constexpr int kMaxDibSide = 1 << 20;
 
 // Reads and checks the header and colour table. usage DIB_PAL_COLORS takes the table
 // as indices into the palette of dc (which may then not be null).

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <new>
 
+#include "platform/Limits.h"
 #include "platform/win32/CodePage.h"
 
 namespace platform::gdi {
 
 namespace {
 
-// Device coordinates are kept within what the rasteriser takes without overflow.
-constexpr double kCoordLimit = double(1 << 28);
 // Stands for "no limit" where a clip region must be combined with another.
 constexpr int kHuge = 1 << 29;
 
@@ -145,7 +144,8 @@ const Affine& EmfPlayer::Transform() {
 
 int EmfPlayer::Round(double v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<int>(std::lround(std::clamp(v, -kCoordLimit, kCoordLimit)));
+  static constexpr double most = kCoordLimit;
+  return static_cast<int>(std::lround(std::clamp(v, -most, most)));
 }
 
 RECT EmfPlayer::BoxThrough(const Affine& m, double l, double t, double r, double b) {

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Curves.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DibSource.h"
@@ -206,7 +207,7 @@ class EmfPlayer {
   std::vector<Figure> m_path;
   // Curve points still to be made: a bound on the memory and time that a metafile
   // of many large curves can take.
-  uint64_t m_nCurveBudget = uint64_t(1) << 22;
+  uint64_t m_nCurveBudget = kMaxCurvePoints;
   // The font made for the text records, kept while it fits.
   HFONT m_hFont = nullptr;
   LOGFONT m_fontKey{};

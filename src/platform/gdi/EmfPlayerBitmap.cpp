@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/EmfPlayer.h"
 #include "platform/gdi/Paint.h"
@@ -15,8 +16,6 @@ namespace {
 constexpr uint32_t kTransparentBlt = 116;
 // What ReadDibLayout may read past the header: a full colour table or three masks.
 constexpr size_t kInfoSlack = 256 * 4 + 16;
-// Largest pattern of a pattern brush, in pixels.
-constexpr uint64_t kMaxPatternPixels = uint64_t(1) << 20;
 
 }  // namespace
 

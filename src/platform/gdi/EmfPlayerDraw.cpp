@@ -67,8 +67,7 @@ int EmfPlayer::PenWidthDevice() {
   if (p.cosmetic || p.width <= 1) return 1;
   const double w = p.width * std::sqrt(std::fabs(Transform().Det()));
   if (!std::isfinite(w)) return 1;
-  // Every pixel of a wide line stamps a disc: the width is kept to what a page shows.
-  return std::max(1, static_cast<int>(std::lround(std::min(w, 256.0))));
+  return std::max(1, static_cast<int>(std::lround(std::min(w, double(kMaxPenWidth)))));
 }
 
 void EmfPlayer::StrokeWith(const std::vector<DPoint>& pts, bool closed, uint32_t pixel, int tip) {
@@ -192,7 +191,7 @@ bool EmfPlayer::DrawBoxShape(uint32_t type, const RECT& box) {
 int EmfPlayer::StepsPerCircle(const EllipseBox& b) {
   const double r = std::max(std::fabs(b.RadiusX()) * ScaleX(), std::fabs(b.RadiusY()) * ScaleY());
   if (!std::isfinite(r)) return 16;
-  const int steps = static_cast<int>(std::clamp(2 * kPi * r / 2, 16.0, 4096.0));
+  const int steps = static_cast<int>(std::clamp(2 * kPi * r / 2, 16.0, double(kMaxStepsPerCircle)));
   if (m_nCurveBudget < uint64_t(steps)) return 8;
   m_nCurveBudget -= uint64_t(steps);
   return steps;
@@ -200,7 +199,7 @@ int EmfPlayer::StepsPerCircle(const EllipseBox& b) {
 
 void EmfPlayer::Bezier(DPoint p0, DPoint p1, DPoint p2, DPoint p3, std::vector<DPoint>& out) {
   const size_t before = out.size();
-  FlattenBezier(p0, p1, p2, p3, out, static_cast<int>(std::min<uint64_t>(m_nCurveBudget, 1024)));
+  FlattenBezier(p0, p1, p2, p3, out, static_cast<int>(std::min<uint64_t>(m_nCurveBudget, kMaxBezierSteps)));
   const uint64_t made = out.size() - before;
   m_nCurveBudget = made < m_nCurveBudget ? m_nCurveBudget - made : 0;
 }

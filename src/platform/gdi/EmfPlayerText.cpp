@@ -39,8 +39,9 @@ HFONT EmfPlayer::RealizeFont() {
   if (f.stock >= 0) return reinterpret_cast<HFONT>(GetStockObject(f.stock));
   LOGFONT lf = f.lf;
   const double h = lf.lfHeight * ScaleY(), w = lf.lfWidth * ScaleX();
-  lf.lfHeight = std::isfinite(h) ? static_cast<LONG>(std::lround(std::clamp(h, -100000.0, 100000.0))) : 0;
-  lf.lfWidth = std::isfinite(w) ? static_cast<LONG>(std::lround(std::clamp(w, -100000.0, 100000.0))) : 0;
+  const double most = kMaxScaledFontSize;
+  lf.lfHeight = std::isfinite(h) ? static_cast<LONG>(std::lround(std::clamp(h, -most, most))) : 0;
+  lf.lfWidth = std::isfinite(w) ? static_cast<LONG>(std::lround(std::clamp(w, -most, most))) : 0;
   if (f.lf.lfHeight != 0 && lf.lfHeight == 0) lf.lfHeight = f.lf.lfHeight < 0 ? -1 : 1;
   // A turned world transform turns the text with it.
   const Affine& world = m_state.world;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Limits.h"
 #include "platform/win32/CodePage.h"
 
 namespace platform::gdi {
@@ -17,8 +18,6 @@ namespace {
 
 // Cell height used when a font asks for height 0.
 constexpr int kDefaultCellHeight = 16;
-// Largest em size rendered, in device pixels; larger requests are drawn at this size.
-constexpr int kMaxEm = 2048;
 
 int clampEm(double v) {
   if (!(v >= 1.0)) return 1;  // also NaN

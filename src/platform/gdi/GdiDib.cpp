@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Bitmap.h"
 #include "platform/gdi/Blit.h"
 #include "platform/gdi/DeviceContext.h"
@@ -149,14 +150,14 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPI
   if (h.biPlanes != 1 || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
                           bitCount != 32))
     return 0;
-  if (h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > platform::gdi::kMaxDibSide ||
-      h.biHeight > platform::gdi::kMaxDibSide || h.biHeight < -platform::gdi::kMaxDibSide)
+  if (h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > platform::kMaxDibSide ||
+      h.biHeight > platform::kMaxDibSide || h.biHeight < -platform::kMaxDibSide)
     return 0;
   const int width = h.biWidth;
   const bool topDown = h.biHeight < 0;
   const size_t stride = ((static_cast<size_t>(width) * bitCount + 31) / 32) * 4;
   const uint64_t image = static_cast<uint64_t>(stride) * static_cast<uint64_t>(topDown ? -h.biHeight : h.biHeight);
-  if (image > 0x7FFFFFFFull) return 0;
+  if (image > platform::kMaxDibBytes) return 0;
   h.biSizeImage = static_cast<DWORD>(image);
   std::vector<PALETTEENTRY> table;
   if (bitCount <= 8) {
@@ -308,7 +309,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
   DeviceContext* dc = DcFromHandle(hdc);
   DibLayout layout;
   if (!dc || !bits || !platform::gdi::ReadDibLayout(info, usage, dc, layout)) return 0;
-  if (width > static_cast<DWORD>(platform::gdi::kMaxDibSide) || height > static_cast<DWORD>(platform::gdi::kMaxDibSide))
+  if (width > static_cast<DWORD>(platform::kMaxDibSide) || height > static_cast<DWORD>(platform::kMaxDibSide))
     return 0;
   const int w = static_cast<int>(width), h = static_cast<int>(height);
   // The source rectangle in rows from the top, and the rows the band holds.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Brush.h"
 #include "platform/gdi/Paint.h"
 #include "platform/gdi/Pen.h"
@@ -21,7 +22,7 @@ namespace {
 // Spans of the rectangle [l, r) x [t, b) in device units.
 void RectSpans(int l, int t, int r, int b, std::vector<Span>& out) {
   if (r <= l || b <= t) return;
-  const int y0 = std::max(t, platform::gdi::kRasterMin), y1 = std::min(b, platform::gdi::kRasterMax);
+  const int y0 = std::max(t, platform::kRasterMin), y1 = std::min(b, platform::kRasterMax);
   for (int y = y0; y < y1; ++y) out.push_back(Span{y, l, r});
 }
 
@@ -116,7 +117,7 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     const RECT in{o.left + w, o.top + w, o.right - w, o.bottom - w};
     if (brush) RectSpans(in.left, in.top, in.right, in.bottom, fill);
     if (o.right > o.left && o.bottom > o.top) {
-      for (int y = std::max(o.top, platform::gdi::kRasterMin); y < std::min(o.bottom, platform::gdi::kRasterMax); ++y) {
+      for (int y = std::max(o.top, platform::kRasterMin); y < std::min(o.bottom, platform::kRasterMax); ++y) {
         if (y < in.top || y >= in.bottom || in.right <= in.left) {
           frame.push_back(Span{y, o.left, o.right});
         } else {

@@ -74,7 +74,7 @@ HRGN CreateRectRgnIndirect(const RECT* rect) {
 HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
   if (!pts || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING)) return nullptr;
   std::vector<Span> spans;
-  platform::gdi::PolygonSpans(pts, &count, 1, fillMode, platform::gdi::kRasterMin, platform::gdi::kRasterMax, spans);
+  platform::gdi::PolygonSpans(pts, &count, 1, fillMode, platform::kRasterMin, platform::kRasterMax, spans);
   return AddRegion(platform::gdi::RegionFromSpans(spans));
 }
 

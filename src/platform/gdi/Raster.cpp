@@ -9,9 +9,6 @@ namespace platform::gdi {
 
 namespace {
 
-// Vertices beyond this are clamped so that every product below fits in 64 bits.
-constexpr int64_t kCoordLimit = int64_t(1) << 28;
-
 int64_t ClampCoord(int64_t v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
 // Floor and ceiling of n / d for d > 0.

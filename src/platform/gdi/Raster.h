@@ -11,11 +11,13 @@
 // - Ellipses: the pixels whose centres lie in the ellipse inscribed in the bounding
 //   rectangle (right and bottom edges excluded); the outline is the part of that set
 //   that touches its outside.
+// Whatever the coordinates, no row outside [kRasterMin, kRasterMax) is produced.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "platform/Limits.h"
 #include "platform/win32/Types.h"
 
 namespace platform::gdi {
@@ -26,10 +28,6 @@ struct Span {
   int x0;
   int x1;
 };
-
-// Rows outside [kRasterMin, kRasterMax) are never produced, whatever the coordinates.
-inline constexpr int kRasterMin = -65536;
-inline constexpr int kRasterMax = 65536;
 
 // The spans of one or more closed polygons (counts[i] points each, one after another),
 // rows limited to [yMin, yMax). fillMode: ALTERNATE or WINDING.

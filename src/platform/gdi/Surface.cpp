@@ -3,12 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/Limits.h"
+
 namespace platform {
 
 std::shared_ptr<Surface> Surface::Create(int width, int height, Format format, bool bottomUp) {
-  if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return nullptr;
+  if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return nullptr;
   const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u;
-  if (bytes > kMaxBytes) return nullptr;
+  if (bytes > kMaxSurfaceBytes) return nullptr;
   std::shared_ptr<Surface> s(new (std::nothrow) Surface());
   if (!s) return nullptr;
   s->m_pMemory.reset(new (std::nothrow) uint8_t[bytes]);

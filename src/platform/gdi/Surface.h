@@ -20,11 +20,8 @@ class Surface {
  public:
   enum class Format { Rgb32, Mono };
 
-  // Largest side and largest byte size a surface may have.
-  static constexpr int kMaxSide = 32767;
-  static constexpr uint64_t kMaxBytes = 0x7FFFFFFFull;
-
-  // A zeroed (black) surface, or null when the size is out of range or memory runs out.
+  // A zeroed (black) surface, or null when the size is out of range (kMaxSurfaceSide,
+  // kMaxSurfaceBytes) or memory runs out.
   static std::shared_ptr<Surface> Create(int width, int height, Format format = Format::Rgb32,
                                          bool bottomUp = false);
   ~Surface();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/Limits.h"
 #include "platform/gdi/Palette.h"
 
 namespace platform::gdi {
@@ -40,8 +41,8 @@ void ResetPaletteLocked(ScreenState& s) {
 void VirtualScreen::Set(int width, int height, int bitsPerPixel, int rasterCaps) {
   ScreenState& s = TheScreen();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.width = std::max(1, std::min(width, Surface::kMaxSide));
-  s.height = std::max(1, std::min(height, Surface::kMaxSide));
+  s.width = std::max(1, std::min(width, kMaxSurfaceSide));
+  s.height = std::max(1, std::min(height, kMaxSurfaceSide));
   s.bitsPixel = bitsPerPixel > 0 ? bitsPerPixel : 32;
   s.rasterCaps = rasterCaps;
   s.surface.reset();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Limits.h"
 #include "platform/services/RuntimeFolder.h"
 #include "platform/win32/Atom.h"
 #include "platform/win32/MessageLoop.h"
@@ -31,20 +32,14 @@ namespace platform {
 namespace {
 
 // The message: a magic, then the instance name, the text and (from the second form on)
-// the sender's working folder, each a 32-bit little-endian length and its bytes. The
-// first form, without the folder, is still taken. The answer is one byte.
+// the sender's working folder, each a 32-bit little-endian length and its bytes (at most
+// kMaxInstance, kMaxText and kMaxFolder). The first form, without the folder, is still
+// taken. The answer is one byte.
 constexpr char kMagicPlain[4] = {'Z', 'V', 'H', '1'};
 constexpr char kMagicWithFolder[4] = {'Z', 'V', 'H', '2'};
 constexpr size_t kMagicSize = 4;
-constexpr uint32_t kMaxInstance = 255;
-constexpr uint32_t kMaxText = 64 * 1024;
-constexpr uint32_t kMaxFolder = 4096;
 constexpr char kActed = 'A';
 constexpr char kIgnored = 'I';
-// How long a listener waits for a connected peer to send its whole message.
-constexpr int kReadTimeoutMs = 1000;
-// The most peers a listener reads from at once; a further one drops the oldest.
-constexpr size_t kMaxPeers = 64;
 // The listener's queue of connections not yet accepted.
 constexpr int kBacklog = 64;
 // How often a sender tries again to connect to a player whose queue is full.

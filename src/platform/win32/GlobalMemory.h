@@ -2,6 +2,7 @@
 // locked to reach the bytes, and fixed blocks whose handle is their address.
 #pragma once
 
+#include "platform/Limits.h"
 #include "platform/win32/Types.h"
 
 #define GMEM_FIXED 0x0000
@@ -10,7 +11,7 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
-// Fails (returns 0) for sizes beyond what one block may hold, and when memory runs out.
+// Fails (returns 0) for sizes beyond platform::kMaxGlobalBlock, and when memory runs out.
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 // A zero-byte movable block locks as null.
 LPVOID GlobalLock(HGLOBAL hMem);
@@ -19,8 +20,3 @@ BOOL GlobalUnlock(HGLOBAL hMem);
 HGLOBAL GlobalFree(HGLOBAL hMem);
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
 SIZE_T GlobalSize(HGLOBAL hMem);
-
-namespace platform {
-// The largest block GlobalAlloc hands out.
-inline constexpr SIZE_T kMaxGlobalBlock = SIZE_T(0x7FFFFFFF);
-}  // namespace platform

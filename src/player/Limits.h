@@ -1,0 +1,16 @@
+// The limits the player window sets against hostile documents, beyond those of the
+// page model and the platform: sizes that are refused before memory is taken for them.
+// Each value lies far beyond what a real presentation needs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Limits.h"
+
+namespace playerlimits {
+
+// Largest inner document an envelope may carry: the largest block of memory (2 GiB - 1);
+// an envelope that claims more is refused before it is unpacked.
+inline constexpr uint64_t kEnvelopeLimit = platform::kMaxGlobalBlock;
+
+}  // namespace playerlimits

@@ -1,0 +1,16 @@
+// The limits the script language sets against hostile scripts: expressions that would
+// exhaust the stack or run for hours are cut short. Each value lies far beyond what a
+// real presentation's scripts write, so none of them changes what a good script does.
+#pragma once
+
+namespace scriptlimits {
+
+// Nesting of brackets, subscripts and chained assignments in one expression; deeper
+// expressions end with a syntax error instead of exhausting the stack. Real scripts
+// nest a handful deep.
+inline constexpr int kMaxDepth = 256;
+// Up to this many factors a power is multiplied out one by one; a larger exponent would
+// loop for minutes, so its product is taken as pow() gives it.
+inline constexpr double kMaxExactPower = 65536.0;
+
+}  // namespace scriptlimits
