@@ -13,8 +13,10 @@ void CPageManager::Draw(HDC hdc, HDC hdcClip, int nOutline, BOOL bDrawMasters, B
   }
   const bool isMaster = page == m_pMasterPage.get() || page == m_pMasterLayer.get();
   if (!bNoBackground) {
+    // The master page always paints its own background; only the current page may
+    // borrow the first page's.
     if (page->m_bMasterBackground)
-      m_pMasterPage->PaintBackground(hdc, first);
+      m_pMasterPage->DrawBackground(hdc);
     else
       page->PaintBackground(hdc, first);
   }

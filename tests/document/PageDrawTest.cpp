@@ -118,23 +118,29 @@ TEST(PageBackground, BorrowedFromTheMasterPageOrTheFirstPage) {
   auto pm = Load(spec);
   CPage& one = *pm->m_pPages[0];
   CPage& two = *pm->m_pPages[1];
+  CPage& master = *pm->m_pMasterPage;
+  // masterFirst: the master page's own flag for borrowing the first page's background,
+  // which it never uses: the master page always paints its own.
   struct Case {
     CPage* current;
-    int master, firstPage;
+    int master, firstPage, masterFirst;
     char expected;
   };
   const Case cases[] = {
-      {&two, 0, 0, 'B'}, {&two, 1, 0, 'G'}, {&two, 0, 1, 'R'}, {&two, 1, 1, 'G'},
-      {&one, 0, 1, 'R'},  // the first page itself uses its own
+      {&two, 0, 0, 0, 'B'}, {&two, 1, 0, 0, 'G'}, {&two, 0, 1, 0, 'R'}, {&two, 1, 1, 0, 'G'},
+      {&one, 0, 1, 0, 'R'},  // the first page itself uses its own
+      {&two, 1, 0, 1, 'G'}, {&two, 1, 1, 1, 'G'}, {&two, 0, 1, 1, 'R'},
   };
   for (const Case& c : cases) {
     pm->m_pCurrentPage = c.current;
     c.current->m_bMasterBackground = c.master;
     c.current->m_bFirstPageBackground = c.firstPage;
+    master.m_bFirstPageBackground = c.masterFirst;
     GdiCanvas canvas(2, 2, kBlack);
     Render(*pm, canvas, 2, 2);
     EXPECT_EQ(Picture(canvas, kColours)[0], std::string(2, c.expected))
-        << c.current->m_strName << " master " << c.master << " first " << c.firstPage;
+        << c.current->m_strName << " master " << c.master << " first " << c.firstPage << " master's first "
+        << c.masterFirst;
   }
 }
 
