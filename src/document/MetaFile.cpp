@@ -95,7 +95,11 @@ void CMMetaFile::Draw(HDC hdc, const RECT& rect, int mode) const {
     // The natural size in tenths of a millimetre, used as logical units.
     const LONG cx = (LONG(GetRight()) - GetLeft()) * 254 / u;
     const LONG cy = (LONG(GetBottom()) - GetTop()) * 254 / u;
-    if (cx <= 0 || cy <= 0) return;
+    // The modes that place or fit the natural size cannot do so with an empty or
+    // inverted one (mode 11 would divide by it); those draw nothing. The others keep
+    // the rectangle as it is and play the picture into it.
+    const bool placesNaturalSize = (mode >= 1 && mode <= 9) || mode == 11;
+    if (placesNaturalSize && (cx <= 0 || cy <= 0)) return;
     FitRectToAspect(r, SIZE{cx, cy}, mode);
   }
   PlayEnhMetaFile(hdc, m_hEnhMetaFile, &r);

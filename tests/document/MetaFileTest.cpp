@@ -111,6 +111,10 @@ TEST(MetaFileTest, DrawsIntoThePlaceOfItsMode) {
       {"fit", 10, 10, 254, 11, {10, 0, 30, 20}},
       {"stretched", 10, 10, 254, 10, {0, 0, 40, 20}},
       {"1440 per inch: a fifth", 50, 50, 1440, 1, {0, 0, 8, 8}},
+      // A natural size that comes out empty: the modes that keep the rectangle still play.
+      {"1 x 1 at 1440 per inch, mode 0", 1, 1, 1440, 0, {0, 0, 40, 20}},
+      {"1 x 1 at 1440 per inch, stretched", 1, 1, 1440, 10, {0, 0, 40, 20}},
+      {"1 x 1 at 1440 per inch, mode 12", 1, 1, 1440, 12, {0, 0, 40, 20}},
   };
   for (const Case& c : cases) {
     CMMetaFile m;
@@ -124,21 +128,27 @@ TEST(MetaFileTest, DrawsIntoThePlaceOfItsMode) {
   }
 }
 
-TEST(MetaFileTest, NoPictureOrNoNaturalSizeDrawsNothing) {
+// Without a picture no mode draws; with an empty or inverted natural size the modes
+// that place or fit it draw nothing (and never divide by it).
+TEST(MetaFileTest, NoPictureOrNoNaturalSizeToPlaceDrawsNothing) {
   const RECT nothing{40, 20, 0, 0};
   struct Case {
     const char* name;
     ArchiveWriter record;
     bool picture;
+    std::vector<int> modes;
   };
+  const std::vector<int> placing{1, 2, 3, 4, 5, 6, 7, 8, 9, 11};
   const Case cases[] = {
-      {"natural width 0", RedRecord(0, 10, 254), true},
-      {"natural height below 0", RedRecord(10, -3, 254), true},
-      {"bytes that are no metafile", RedRecord(10, 10, 254, {1, 2, 3, 4, 5}), false},
-      {"no bytes", RedRecord(10, 10, 254, {0}), false},
+      {"natural width 0", RedRecord(0, 10, 254), true, placing},
+      {"natural height below 0", RedRecord(10, -3, 254), true, placing},
+      {"1 x 1 at 1440 per inch", RedRecord(1, 1, 1440), true, placing},
+      {"natural width 0, height below 0", RedRecord(0, -3, 254), true, placing},
+      {"bytes that are no metafile", RedRecord(10, 10, 254, {1, 2, 3, 4, 5}), false, {0, 1, 5, 10, 11}},
+      {"no bytes", RedRecord(10, 10, 254, {0}), false, {0, 1, 5, 10, 11}},
   };
   for (const Case& c : cases) {
-    for (const int mode : {1, 5, 10, 11}) {
+    for (const int mode : c.modes) {
       CMMetaFile m;
       doctest::ReadBack(c.record, m);
       EXPECT_EQ(m.HasPicture(), c.picture) << c.name;
