@@ -14,6 +14,7 @@
 
 #include "imaging/ImageLib.h"
 #include "platform/win32/GlobalMemory.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -150,7 +151,8 @@ const std::string& bigBmp() {
         d[1] = s[1];
         d[2] = s[0];
       }
-    const std::string p = std::string(P_tmpdir) + "/zvr_bench_4000x3000.bmp";
+    static const testsupport::TempDir folder;
+    const std::string p = folder / "4000x3000.bmp";
     std::FILE* out = std::fopen(p.c_str(), "wb");
     std::fwrite(f.data(), 1, f.size(), out);
     std::fclose(out);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ImageTestUtil.h"
+#include "support/TempDir.h"
 
 using namespace imgtest;
 
@@ -68,13 +69,18 @@ std::vector<BYTE> makeBmp(const BmpLayout& s) {
   return f;
 }
 
-std::string writeTemp(const std::string& name, const std::vector<BYTE>& bytes) {
-  const std::string path = ::testing::TempDir() + "bmp_" + name + ".bmp";
-  WriteFile(path, bytes);
-  return path;
-}
+// The decoding tests write their files into a folder of their own.
+class BmpDecode : public ::testing::Test {
+ protected:
+  std::string writeTemp(const std::string& name, const std::vector<BYTE>& bytes) const {
+    const std::string path = m_dir / (name + ".bmp");
+    WriteFile(path, bytes);
+    return path;
+  }
+  Loaded loadLayout(const std::string& name, const BmpLayout& s) const { return load(writeTemp(name, makeBmp(s))); }
 
-Loaded loadLayout(const std::string& name, const BmpLayout& s) { return load(writeTemp(name, makeBmp(s))); }
+  testsupport::TempDir m_dir;
+};
 
 std::vector<BYTE> rgb(std::initializer_list<int> v) { return std::vector<BYTE>(v.begin(), v.end()); }
 
@@ -152,7 +158,7 @@ TEST(BmpSuite, BadAndQuestionableFilesNeverCrash) {
   EXPECT_GT(files, 50);
 }
 
-TEST(BmpDecode, TopDownAndBottomUpGiveTheSamePicture) {
+TEST_F(BmpDecode, TopDownAndBottomUpGiveTheSamePicture) {
   // 3 x 2 pixels at 24 bits; rows padded to 12 bytes.
   const std::vector<BYTE> top = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
   const std::vector<BYTE> bottom = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0};
@@ -168,7 +174,7 @@ TEST(BmpDecode, TopDownAndBottomUpGiveTheSamePicture) {
   EXPECT_EQ(down.height, 2);
 }
 
-TEST(BmpDecode, PixelFormats) {
+TEST_F(BmpDecode, PixelFormats) {
   struct Case {
     const char* name;
     BmpLayout layout;
@@ -197,7 +203,7 @@ TEST(BmpDecode, PixelFormats) {
   }
 }
 
-TEST(BmpDecode, FailuresAndTheirCodes) {
+TEST_F(BmpDecode, FailuresAndTheirCodes) {
   const std::vector<BYTE> row24 = {1, 2, 3, 0};
   auto cut = [](std::vector<BYTE> v, size_t n) {
     v.resize(n);
@@ -232,7 +238,7 @@ TEST(BmpDecode, FailuresAndTheirCodes) {
   std::vector<BYTE> notBmp = makeBmp({1, 1, 24, BI_RGB, 0, {}, row24});
   notBmp[1] = 'A';
   EXPECT_EQ(load(writeTemp("notBmp", notBmp)).error, IMAGE_ERR_FORMAT);
-  EXPECT_EQ(load(::testing::TempDir() + "no-such.bmp").error, IMAGE_ERR_OPEN);
+  EXPECT_EQ(load(m_dir / "no-such.bmp").error, IMAGE_ERR_OPEN);
   int w = 0, h = 0;
   EXPECT_EQ(LoadBmpFile(nullptr, &w, &h), nullptr);
   EXPECT_EQ(LastError(), IMAGE_ERR_PARAM);
@@ -245,7 +251,7 @@ TEST(BmpDecode, FailuresAndTheirCodes) {
   }
 }
 
-TEST(BmpDecode, RunLengthEncoded) {
+TEST_F(BmpDecode, RunLengthEncoded) {
   const std::vector<uint32_t> pal = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   const BYTE R[3] = {255, 0, 0}, G[3] = {0, 255, 0}, B[3] = {0, 0, 255}, K[3] = {0, 0, 0};
   auto px = [](std::initializer_list<const BYTE*> p) {
@@ -301,7 +307,7 @@ BOOL onProgress(int done, int total) {
 }
 }  // namespace
 
-TEST(BmpDecode, ProgressAndCancel) {
+TEST_F(BmpDecode, ProgressAndCancel) {
   ProgressScope scope(onProgress);
   std::vector<BYTE> data(4 * 3, 7);
   for (int32_t height : {3, -3}) {

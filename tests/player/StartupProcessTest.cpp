@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -47,8 +48,16 @@ class Child {
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The given variables replace those of the same name: a name that stood twice would
+    // keep its first value.
+    auto named = [](const std::string& entry, const std::string& other) {
+      const size_t eq = other.find('=');
+      return entry.compare(0, eq + 1, other, 0, eq + 1) == 0;
+    };
     std::vector<std::string> envStore;
-    for (char** e = environ; *e != nullptr; ++e) envStore.emplace_back(*e);
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return named(*e, v); }))
+        envStore.emplace_back(*e);
     envStore.insert(envStore.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (std::string& e : envStore) envp.push_back(e.data());
