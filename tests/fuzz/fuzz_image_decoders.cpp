@@ -1,7 +1,5 @@
 // Feeds arbitrary bytes to the BMP reader (through a file) and to the JPEG reader
 // (from memory); each must end with a picture of the size it reports or a failure.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 
 #include "imaging/ImageLib.h"
 #include "platform/win32/GlobalMemory.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -18,8 +17,10 @@ void check(HGLOBAL h, int w, int height) {
   GlobalFree(h);
 }
 
+// The BMP reader reads files: each input goes through one file in a folder of this run's own.
 const std::string& tempPath() {
-  static const std::string path = std::string(P_tmpdir) + "/zvr_fuzz_" + std::to_string(getpid()) + ".bmp";
+  static const testsupport::TempDir folder;
+  static const std::string path = folder / "input.bmp";
   return path;
 }
 
