@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "support/TempDir.h"
@@ -30,7 +31,12 @@ void RemoveRunFolder() {
 // Priority 101 runs before every constructor without a priority, in whatever file.
 // Only C functions are used for reports here: the standard streams may not exist yet.
 __attribute__((constructor(101))) void MakeRunFolders() {
-  g_pRunFolder = new TempDir;
+  try {
+    g_pRunFolder = new TempDir;
+  } catch (const std::exception& e) {  // no usable system temporary folder
+    std::fprintf(stderr, "cannot make a private folder for this test run: %s\n", e.what());
+    std::abort();
+  }
   if (g_pRunFolder->path().empty()) {
     std::fprintf(stderr, "cannot make a private folder for this test run\n");
     std::abort();
