@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -82,31 +80,6 @@ double RepeatedProduct(double x, double y) {
     return r;
   }
   return std::pow(x, std::floor(y));
-}
-
-// "%.15g" as the Windows run-time writes it.
-std::string FormatG15(double v) {
-  if (std::isinf(v)) return v < 0 ? "-1.#INF" : "1.#INF";
-  if (std::isnan(v)) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    const bool negative = (bits >> 63) != 0;
-    const uint64_t quietBit = uint64_t{1} << 51;
-    const uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    if ((mantissa & quietBit) == 0) return negative ? "-1.#SNAN" : "1.#SNAN";
-    if (negative && mantissa == quietBit) return "-1.#IND";
-    return negative ? "-1.#QNAN" : "1.#QNAN";
-  }
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-  std::string s(buf, res.ptr);
-  // The exponent has at least three digits there.
-  const size_t e = s.find('e');
-  if (e != std::string::npos) {
-    const size_t digits = s.size() - (e + 2);
-    if (digits < 3) s.insert(e + 2, 3 - digits, '0');
-  }
-  return s;
 }
 
 // strtok's cut of `raw` at `delim`, from `pos`: leading delimiters skipped; false when
@@ -686,5 +659,5 @@ std::string CEvaluator::CanonicalName(const std::string& name) const {
 std::string CEvaluator::NumberToText(double value) {
   const int whole = platform::SaturateToInt(value);
   if (static_cast<double>(whole) == value) return std::to_string(whole);
-  return FormatG15(value);
+  return platform::CrtFormatG15(value);
 }

@@ -75,7 +75,7 @@ class CEvaluator {
   const CVariable* FindVariable(const std::string& exactName) const;
 
   // Numbers as scripts see them: "%d" when the value is a whole 32-bit number, else
-  // "%.15g", both as the Windows run-time prints them (three-digit exponents, 1.#INF).
+  // "%.15g" as the Windows run-time prints it (platform::CrtFormatG15).
   static std::string NumberToText(double value);
 
  private:

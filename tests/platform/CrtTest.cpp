@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -110,6 +112,54 @@ TEST(Crt, AtoiSaturatesAtTheIntRange) {
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(platform::CrtAtoi(text), value) << '"' << text << '"';
   EXPECT_EQ(platform::CrtAtoi(nullptr), 0);
+}
+
+TEST(Crt, FormatG15WritesThreeDigitExponentsAndWindowsInfinities) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto nan = [](uint64_t bits) { return std::bit_cast<double>(bits); };
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      // Whole numbers: no point and no exponent up to fifteen digits.
+      {0.0, "0"},
+      {3.0, "3"},
+      {-7.0, "-7"},
+      {3e9, "3000000000"},
+      {999999999999999.0, "999999999999999"},
+      {1e15, "1e+015"},
+      {1e15 + 0.5, "1e+015"},
+      // Fractions, rounded to fifteen significant digits.
+      {0.1, "0.1"},
+      {0.1 + 0.2, "0.3"},
+      {-0.5, "-0.5"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {2.0 / 3.0, "0.666666666666667"},
+      {123456.789, "123456.789"},
+      {0.0001, "0.0001"},
+      // The exponent takes at least three digits.
+      {1e20, "1e+020"},
+      {-1e20, "-1e+020"},
+      {1.5e-5, "1.5e-005"},
+      {1e-99, "1e-099"},
+      {1e100, "1e+100"},
+      {-2.5e-300, "-2.5e-300"},
+      {std::numeric_limits<double>::max(), "1.79769313486232e+308"},
+      {std::numeric_limits<double>::denorm_min(), "4.94065645841247e-324"},
+      // Negative zero keeps its sign.
+      {-0.0, "-0"},
+      // Infinities and NaNs by sign and kind; the processor's default NaN is "-1.#IND".
+      {inf, "1.#INF"},
+      {-inf, "-1.#INF"},
+      {std::numeric_limits<double>::quiet_NaN(), "1.#QNAN"},
+      {nan(0xFFF8000000000000ull), "-1.#IND"},
+      {nan(0xFFF8000000000001ull), "-1.#QNAN"},
+      {nan(0x7FF8000000000001ull), "1.#QNAN"},
+      {nan(0x7FF0000000000001ull), "1.#SNAN"},
+      {nan(0xFFF0000000000001ull), "-1.#SNAN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::CrtFormatG15(c.value), c.text) << c.text;
 }
 
 TEST(Crt, SaturateToIntTruncatesTowardZero) {

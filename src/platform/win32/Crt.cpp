@@ -1,9 +1,12 @@
 #include "platform/win32/Crt.h"
 
+#include <charconv>
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
 #include <string>
 
@@ -83,6 +86,30 @@ int CrtAtoi(const char* text) {
   if (over || v > INT_MAX) return neg ? INT_MIN : INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+std::string CrtFormatG15(double v) {
+  if (std::isinf(v)) return v < 0 ? "-1.#INF" : "1.#INF";
+  if (std::isnan(v)) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const uint64_t quietBit = uint64_t{1} << 51;
+    const uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if ((mantissa & quietBit) == 0) return negative ? "-1.#SNAN" : "1.#SNAN";
+    if (negative && mantissa == quietBit) return "-1.#IND";
+    return negative ? "-1.#QNAN" : "1.#QNAN";
+  }
+  // to_chars in the general form with a precision is "%.15g" without the locale.
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  std::string s(buf, res.ptr);
+  const size_t e = s.find('e');
+  if (e != std::string::npos) {
+    const size_t digits = s.size() - (e + 2);
+    if (digits < 3) s.insert(e + 2, 3 - digits, '0');
+  }
+  return s;
 }
 
 int SaturateToInt(double v) {

@@ -2,6 +2,8 @@
 // with the behaviour of the Windows run-time rather than glibc's.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 // 15-bit pseudo-random numbers, 0..32767: state = state * 214013 + 2531011,
@@ -17,6 +19,13 @@ double CrtStrtod(const char* text, const char** end);
 double CrtAtof(const char* text);
 // Leading blanks, a sign and decimal digits; saturates at the int range.
 int CrtAtoi(const char* text);
+
+// What sprintf(buf, "%.15g", v) writes with the Windows run-time. Its exponent has at
+// least three digits ("1e+020", "1.5e-005", "1e-099") where the C library here writes
+// two ("1e+20"), and infinities and NaNs read "1.#INF", "-1.#INF", "1.#QNAN", "-1.#IND"
+// (the negative default NaN), "-1.#QNAN" and "1.#SNAN" where here they read "inf" and
+// "nan". The decimal mark is always a point, whatever the locale.
+std::string CrtFormatG15(double v);
 
 // Truncation toward zero that saturates at the int range (NaN gives 0).
 int SaturateToInt(double v);
