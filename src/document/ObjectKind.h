@@ -33,6 +33,15 @@ enum ObjectKind {
   OBJ_POLYGON_HOTSPOT = 30,
 };
 
+// The frame of a rectangle or shape (kinds 2 and 7), as CPageObject::GetFrameStyle
+// reads it from m_nParam1.
+enum FrameStyle {
+  FRAME_NONE = -1,  // any value other than 0, 1 and 2
+  FRAME_FLAT = 0,
+  FRAME_RAISED = 1,
+  FRAME_SUNKEN = 2,
+};
+
 // CPageObject::m_nAction: what the release of the mouse button over the object does.
 enum ObjectAction {
   ACTION_NONE = 0,

@@ -11,6 +11,7 @@
 #include "document/MetaFile.h"
 #include "document/ObjectHelpers.h"
 #include "document/ObjectKind.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/Types.h"
 #include "script/Script.h"
 
@@ -42,6 +43,22 @@ class CPageObject {
 
   // Fills a LOGFONT with the default object font of the profile section "Font".
   static void LoadDefaultFont(LOGFONT& lf);
+
+  // ---- the kind parameters that more than one routine reads, by what they mean
+  // Text (kind 1): m_nParam1 1 centres, 2 aligns right, any other value aligns left;
+  // TA_CENTER, TA_RIGHT or TA_LEFT.
+  UINT GetTextAlignFlags() const { return m_nParam1 == 1 ? TA_CENTER : m_nParam1 == 2 ? TA_RIGHT : TA_LEFT; }
+  // Text: m_nParam4 1 keeps the rectangle's width; any other value sizes it to the text.
+  bool IsTextWidthFixed() const { return m_nParam4 == 1; }
+  // Text: m_nOption1 non-zero draws it smoothed.
+  bool IsTextSmoothed() const { return m_nOption1 != 0; }
+  // Rectangle and shape (kinds 2 and 7): m_nParam1 0 flat, 1 raised, 2 sunken, other none.
+  FrameStyle GetFrameStyle() const {
+    return m_nParam1 >= FRAME_FLAT && m_nParam1 <= FRAME_SUNKEN ? static_cast<FrameStyle>(m_nParam1) : FRAME_NONE;
+  }
+  // A bitmap button (kind 5) whose m_nOption2 is set: slot 0 is an atlas of the three
+  // states' alpha in its pixels' bytes.
+  bool IsAlphaButton() const { return m_nKind == OBJ_BITMAP_BUTTON && m_nOption2 != 0; }
 
   // ---- drawing (PageObjectDraw.cpp)
   // Draws the object by its kind. hdcClip (hdc when null) decides visibility; nOutline

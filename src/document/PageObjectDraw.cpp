@@ -105,7 +105,7 @@ void CPageObject::Draw(HDC hdc, HDC hdcClip, int nOutline, int bForce) {
   if ((m_bHidden || !m_bDrawn) && !bForce) return;
   switch (m_nKind) {
     case OBJ_TEXT:
-      if (m_nOption1)
+      if (IsTextSmoothed())
         DrawTextAntialiased(hdc);
       else
         DrawText(hdc);
@@ -136,17 +136,18 @@ void CPageObject::DrawText(HDC hdc) {
   if (m_strText.empty()) return;
   Selected<HFONT> font(hdc, CreateFontIndirect(&m_logFont));
   const int oldMode = SetBkMode(hdc, TRANSPARENT);
-  SetTextAlign(hdc, m_nParam1 == 1 ? TA_CENTER : m_nParam1 == 2 ? TA_RIGHT : TA_LEFT);
+  const UINT align = GetTextAlignFlags();
+  SetTextAlign(hdc, align);
   SetTextColor(hdc, GetStateTextColor());
 
   SIZE whole{0, 0};
   GetTextExtentPoint32(hdc, m_strText.data(), static_cast<int>(m_strText.size()), &whole);
   const std::vector<std::string> lines = SplitLines(m_strText);
   const RECT r = GetDrawRect();
-  const bool fixedWidth = m_nParam4 == 1;
+  const bool fixedWidth = IsTextWidthFixed();
   if (fixedWidth) SetTextAlign(hdc, TA_LEFT);
-  const UINT horizontal = m_nParam1 == 1 ? DT_CENTER : m_nParam1 == 2 ? DT_RIGHT : DT_LEFT;
-  const int x = m_nParam1 == 1 ? r.left + (r.right - r.left) / 2 : m_nParam1 == 2 ? r.right : r.left;
+  const UINT horizontal = align == TA_CENTER ? DT_CENTER : align == TA_RIGHT ? DT_RIGHT : DT_LEFT;
+  const int x = align == TA_CENTER ? r.left + (r.right - r.left) / 2 : align == TA_RIGHT ? r.right : r.left;
   LONG widest = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -190,12 +191,14 @@ void CPageObject::DrawTextAntialiased(HDC hdc) {
       w2 = std::max<int64_t>(w2, size.cx);
     }
     const int64_t b = w2 / 2 + 2, d = h2 / 2 + 2;
-    if (m_nParam4 != 1) m_rect.right = docrect::Sat(m_rect.left + b);
+    const bool fixedWidth = IsTextWidthFixed();
+    const UINT align = GetTextAlignFlags();
+    if (!fixedWidth) m_rect.right = docrect::Sat(m_rect.left + b);
     m_rect.bottom = docrect::Sat(m_rect.top + d);
     const RECT r = GetDrawRect();
     int64_t offset = 0;
-    if (m_nParam4 == 1 && m_nParam1 == 2) offset = int64_t(r.right) - r.left - b;
-    if (m_nParam4 == 1 && m_nParam1 == 1) offset = (int64_t(r.right) - r.left - b) / 2;
+    if (fixedWidth && align == TA_RIGHT) offset = int64_t(r.right) - r.left - b;
+    if (fixedWidth && align == TA_CENTER) offset = (int64_t(r.right) - r.left - b) / 2;
 
     // The text is drawn at twice its size and each 2 x 2 block of samples averaged
     // over the page; a text too large for a picture of its own is not drawn.
@@ -216,8 +219,8 @@ void CPageObject::DrawTextAntialiased(HDC hdc) {
       HBITMAP old = SelectObject(mem, bitmap);
       PatBlt(mem, 0, 0, 2 * B, 2 * D, WHITENESS);
       SetTextColor(mem, 0x000000);
-      SetTextAlign(mem, m_nParam1 == 1 ? TA_CENTER : m_nParam1 == 2 ? TA_RIGHT : TA_LEFT);
-      const int x = m_nParam1 == 1 ? B : m_nParam1 == 2 ? 2 * B : 0;
+      SetTextAlign(mem, align);
+      const int x = align == TA_CENTER ? B : align == TA_RIGHT ? 2 * B : 0;
       for (size_t i = 0; i < lines.size(); ++i)
         TextOut(mem, x, docrect::Sat(int64_t(i) * heights[i]), lines[i].data(),
                 static_cast<int>(std::min<size_t>(lines[i].size(), 0x7FFFFFFF)));
@@ -258,7 +261,8 @@ void CPageObject::DrawRectangle(HDC hdc) {
   const RECT r = GetDrawRect();
   platform::FillSolidRect(hdc, &r, m_clr1);
   const int l = r.left, t = r.top, rr = r.right, b = r.bottom;
-  if (m_nParam1 == 0) {
+  const FrameStyle frame = GetFrameStyle();
+  if (frame == FRAME_FLAT) {
     Selected<HPEN> pen(hdc, Pen(m_clr2));
     MoveToEx(hdc, l, t, nullptr);
     LineTo(hdc, rr, t);
@@ -267,8 +271,8 @@ void CPageObject::DrawRectangle(HDC hdc) {
     LineTo(hdc, l, t);
     return;
   }
-  if (m_nParam1 != 1 && m_nParam1 != 2) return;
-  const bool raised = m_nParam1 == 1;
+  if (frame == FRAME_NONE) return;
+  const bool raised = frame == FRAME_RAISED;
   const COLORREF a = raised ? 0xE0E0E0 : 0x404040, bb = raised ? 0x808080 : 0xE0E0E0;
   const COLORREF c = raised ? 0xFFFFFF : 0x808080, d = raised ? 0x404040 : 0xFFFFFF;
   const int il = l + 1, it = t + 1, ir = rr - 1, ib = b - 1;
@@ -296,12 +300,13 @@ void CPageObject::DrawRectangle(HDC hdc) {
 void CPageObject::DrawShape(HDC hdc) {
   const RECT r = GetDrawRect();
   Selected<HBRUSH> brush(hdc, CreateSolidBrush(m_clr1));
-  if (m_nParam1 != 1 && m_nParam1 != 2) {
-    Selected<HPEN> pen(hdc, Pen(m_nParam1 == 0 ? m_clr2 : m_clr1));
+  const FrameStyle frame = GetFrameStyle();
+  if (frame != FRAME_RAISED && frame != FRAME_SUNKEN) {
+    Selected<HPEN> pen(hdc, Pen(frame == FRAME_FLAT ? m_clr2 : m_clr1));
     Ellipse(hdc, r.left, r.top, r.right, r.bottom);
     return;
   }
-  const bool raised = m_nParam1 == 1;
+  const bool raised = frame == FRAME_RAISED;
   const COLORREF outerUpper = raised ? 0xFFFFFF : 0x808080, innerUpper = raised ? 0xE0E0E0 : 0x404040;
   const COLORREF outerLower = raised ? 0x404040 : 0xFFFFFF, innerLower = raised ? 0x808080 : 0xE0E0E0;
   ShapeHalf(hdc, r, outerUpper, innerUpper, brush.Get());

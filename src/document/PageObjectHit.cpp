@@ -32,7 +32,7 @@ BOOL CPageObject::HitTest(int x, int y, int nMargin, BOOL bExact) const {
   const bool inside = r.left <= x && x < r.right && r.top <= y && y < r.bottom;
   if (!inside || !bExact) return inside ? TRUE : FALSE;
 
-  if (m_nKind == OBJ_BITMAP_BUTTON && m_nOption2) return HitTestButtonAlpha(x, y);
+  if (IsAlphaButton()) return HitTestButtonAlpha(x, y);
   if ((m_nKind == OBJ_PICTURE || m_nKind == OBJ_POLYGON || m_nKind == OBJ_POLYGON_HOTSPOT) && !m_ptsBase.empty())
     return HitTestPolygon(x, y);
   if (IsPictureShaped(m_nKind)) {
@@ -96,7 +96,7 @@ BOOL CPageObject::HitTestPolygon(int x, int y) const {
 
 BOOL CPageObject::HitTestButtonAlpha(int x, int y) const {
   const ImageSlot& atlas = m_images[0];
-  if (m_nKind != OBJ_BITMAP_BUTTON || !m_nOption2 || !atlas.IsComplete()) return TRUE;
+  if (!IsAlphaButton() || !atlas.IsComplete()) return TRUE;
   const int64_t w = atlas.m_nWidth, h = atlas.m_nHeight;
   const int64_t ax = int64_t(x) - std::min(m_rect.left, m_rect.right) + w / 2;
   const int64_t ay = int64_t(y) - std::min(m_rect.top, m_rect.bottom) + h / 2;
@@ -151,7 +151,7 @@ BOOL CPageObject::MeasureText() {
   const RECT before = m_rect;
   if (m_nKind == OBJ_INPUT_BOX)
     DrawInputBox(dc);
-  else if (m_nOption1)
+  else if (IsTextSmoothed())
     DrawTextAntialiased(dc);
   else
     DrawText(dc);

@@ -187,7 +187,7 @@ void CPageObject::DrawBitmapButton(HDC hdc) {
   const int L = r.left, T = r.top;
   const ImageSlot& normal = m_images[0];
 
-  if (m_nOption2) {
+  if (IsAlphaButton()) {
     if (!normal.IsComplete() || !IsRectVisible(hdc, L, T, normal.m_nWidth, normal.m_nHeight)) return;
     CDIBSection buffer;
     buffer.DrawAlphaButton(hdc, L, T, normal.m_bits.data(), normal.m_nWidth, normal.m_nHeight, m_nMouseState);

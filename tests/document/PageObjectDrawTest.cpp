@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "document/RenderTestUtil.h"
@@ -161,6 +162,29 @@ TEST(PushButtonDrawing, StandardFaceFrameAndPressedMarks) {
     // Hovered and pressed buttons get a black frame on the object's own rectangle.
     EXPECT_EQ(canvas.At(0, 0), state == 0 ? kWhite : kBlack) << state;
     EXPECT_EQ(canvas.At(29, 19), state == 0 ? kWhite : kBlack) << state;
+  }
+}
+
+// ---- what m_nParam1 means by kind ----
+
+TEST(KindParameters, Param1AsTextAlignmentAndAsFrameStyle) {
+  // Every value the record's int can hold: only 1 and 2 align a text otherwise than
+  // left, only 0, 1 and 2 give a rectangle or a shape a frame.
+  struct Row {
+    int value;
+    UINT align;
+    FrameStyle frame;
+  };
+  const Row rows[] = {
+      {INT_MIN, TA_LEFT, FRAME_NONE}, {-1, TA_LEFT, FRAME_NONE},      {0, TA_LEFT, FRAME_FLAT},
+      {1, TA_CENTER, FRAME_RAISED},   {2, TA_RIGHT, FRAME_SUNKEN},    {3, TA_LEFT, FRAME_NONE},
+      {6, TA_LEFT, FRAME_NONE},       {INT_MAX, TA_LEFT, FRAME_NONE},
+  };
+  for (const Row& r : rows) {
+    CPageObject o;
+    o.m_nParam1 = r.value;
+    EXPECT_EQ(o.GetTextAlignFlags(), r.align) << r.value;
+    EXPECT_EQ(o.GetFrameStyle(), r.frame) << r.value;
   }
 }
 
