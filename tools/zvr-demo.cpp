@@ -12,14 +12,14 @@
 // After <cstdio>: the library's header needs FILE and size_t.
 #include <jpeglib.h>
 
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 
 namespace {
 
-using testsupport::Bytes;
-using testsupport::ObjectSpec;
-using testsupport::PageSpec;
+using docwriter::Bytes;
+using docwriter::ObjectRecord;
+using docwriter::PageRecord;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
@@ -86,9 +86,9 @@ Bytes EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
   return jpeg;
 }
 
-ObjectSpec Text(const std::string& name, const std::string& text, int left, int top, int height, uint32_t color,
-                int align = 0) {
-  ObjectSpec o;
+ObjectRecord Text(const std::string& name, const std::string& text, int left, int top, int height, uint32_t color,
+                  int align = 0) {
+  ObjectRecord o;
   o.kind = 1;
   o.name = name;
   o.text = text;
@@ -100,8 +100,8 @@ ObjectSpec Text(const std::string& name, const std::string& text, int left, int 
   return o;
 }
 
-ObjectSpec Box(const std::string& name, int kind, std::array<int32_t, 4> rect, uint32_t fill, uint32_t edge) {
-  ObjectSpec o;
+ObjectRecord Box(const std::string& name, int kind, std::array<int32_t, 4> rect, uint32_t fill, uint32_t edge) {
+  ObjectRecord o;
   o.kind = kind;
   o.name = name;
   o.rect = rect;
@@ -109,8 +109,8 @@ ObjectSpec Box(const std::string& name, int kind, std::array<int32_t, 4> rect, u
   return o;
 }
 
-ObjectSpec Button(const std::string& name, const std::string& caption, int left, int action) {
-  ObjectSpec o;
+ObjectRecord Button(const std::string& name, const std::string& caption, int left, int action) {
+  ObjectRecord o;
   o.kind = 11;
   o.name = name;
   o.text = caption;
@@ -121,8 +121,8 @@ ObjectSpec Button(const std::string& name, const std::string& caption, int left,
   return o;
 }
 
-PageSpec Welcome() {
-  PageSpec p;
+PageRecord Welcome() {
+  PageRecord p;
   p.name = "Welcome";
   p.color = Rgb(24, 48, 96);
   p.objects = {
@@ -136,12 +136,12 @@ PageSpec Welcome() {
   return p;
 }
 
-PageSpec Picture() {
-  PageSpec p;
+PageRecord Picture() {
+  PageRecord p;
   p.name = "Picture";
   p.color = Rgb(0, 0, 0);
-  testsupport::PictureSpec picture;
-  picture.encoding = testsupport::PixelEncoding::Jpeg;
+  docwriter::PictureRecord picture;
+  picture.encoding = docwriter::PixelEncoding::Jpeg;
   picture.width = kWidth;
   picture.height = kHeight;
   picture.jpeg = EncodeJpeg(PaintPicture(), kWidth, kHeight);
@@ -154,11 +154,11 @@ PageSpec Picture() {
   return p;
 }
 
-PageSpec Shapes() {
-  PageSpec p;
+PageRecord Shapes() {
+  PageRecord p;
   p.name = "Shapes";
   p.color = Rgb(245, 240, 225);
-  ObjectSpec line = Box("Line", 6, {40, 380, 600, 381}, Rgb(60, 60, 60), Rgb(60, 60, 60));
+  ObjectRecord line = Box("Line", 6, {40, 380, 600, 381}, Rgb(60, 60, 60), Rgb(60, 60, 60));
   p.objects = {
       Text("Heading", "Shapes and text", 40, 30, 32, Rgb(40, 40, 40)),
       Box("Square", 2, {60, 110, 220, 270}, Rgb(200, 40, 40), Rgb(0, 0, 0)),
@@ -179,17 +179,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zvr-demo OUTPUT.zvd\n");
     return 2;
   }
-  testsupport::DocHeader header;
+  docwriter::DocumentHeader header;
   header.title = "ZVR Player demo";
   header.caption = 1;
   header.minimizeBox = 1;
   header.pageWidth = kWidth;
   header.pageHeight = kHeight;
   header.profileSection = "ZVR Demo";
-  testsupport::PageManagerSpec pages;
+  docwriter::PageManagerRecord pages;
   pages.pages = {Welcome(), Picture(), Shapes()};
   pages.masterLayer.objects = {Text("Corner", "demo", 580, 6, 12, Rgb(255, 255, 255))};
-  Bytes doc = testsupport::WriteDocument(header, pages);
+  Bytes doc = docwriter::WriteDocument(header, pages);
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
   if (!out) {

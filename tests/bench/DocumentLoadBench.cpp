@@ -19,8 +19,8 @@
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerDlg.h"
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -33,24 +33,24 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 
 void BM_LoadDocumentAgainstDecodingItsJpegs(benchmark::State& state) {
   std::ifstream in(std::string(ZVR_TEST_DATA) + "/bench/flower_1024x768.jpg", std::ios::binary);
-  const testsupport::Bytes jpeg{std::istreambuf_iterator<char>(in), {}};
+  const docwriter::Bytes jpeg{std::istreambuf_iterator<char>(in), {}};
   if (jpeg.empty()) {
     state.SkipWithError("benchmark picture missing");
     return;
   }
-  testsupport::PageManagerSpec pages;
+  docwriter::PageManagerRecord pages;
   for (int i = 0; i < kPages; ++i) {
-    testsupport::PageSpec page;
+    docwriter::PageRecord page;
     page.name = "Page " + std::to_string(i + 1);
-    testsupport::PictureSpec background;
-    background.encoding = testsupport::PixelEncoding::Jpeg;
+    docwriter::PictureRecord background;
+    background.encoding = docwriter::PixelEncoding::Jpeg;
     background.width = 1024;
     background.height = 768;
     background.jpeg = jpeg;
     page.background = background;
     pages.pages.push_back(page);
   }
-  const testsupport::Bytes doc = testsupport::WriteDocument(testsupport::DocHeader(), pages);
+  const docwriter::Bytes doc = docwriter::WriteDocument(docwriter::DocumentHeader(), pages);
   testsupport::TempDir dir;
   dir.WriteFile("show.zvd", std::string(doc.begin(), doc.end()));
   const std::string path = platform::UnixToWindows(dir / "show.zvd");

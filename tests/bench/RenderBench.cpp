@@ -11,20 +11,20 @@
 #include "document/PageManager.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/Gdi.h"
-#include "support/ArchiveWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/ArchiveWriter.h"
+#include "docwriter/RecordWriter.h"
 
 namespace {
 
-using testsupport::ObjectSpec;
-using testsupport::PictureSpec;
+using docwriter::ObjectRecord;
+using docwriter::PictureRecord;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-PictureSpec Pattern(int w, int h, unsigned seed) {
-  PictureSpec p;
-  p.encoding = testsupport::PixelEncoding::Raw;
+PictureRecord Pattern(int w, int h, unsigned seed) {
+  PictureRecord p;
+  p.encoding = docwriter::PixelEncoding::Raw;
   p.width = w;
   p.height = h;
   p.pixels.resize(static_cast<size_t>(w) * h * 3);
@@ -38,8 +38,8 @@ PictureSpec Pattern(int w, int h, unsigned seed) {
   return p;
 }
 
-ObjectSpec At(int kind, int x, int y, int w, int h, int i) {
-  ObjectSpec o;
+ObjectRecord At(int kind, int x, int y, int w, int h, int i) {
+  ObjectRecord o;
   o.kind = kind;
   o.rect = {x, y, x + w, y + h};
   o.name = "o" + std::to_string(i);
@@ -47,14 +47,14 @@ ObjectSpec At(int kind, int x, int y, int w, int h, int i) {
 }
 
 // Fifty objects spread over the page in a grid of 10 x 5 cells of 100 x 150 pixels.
-testsupport::PageManagerSpec Page() {
-  testsupport::PageManagerSpec spec;
-  testsupport::PageSpec page;
+docwriter::PageManagerRecord Page() {
+  docwriter::PageManagerRecord spec;
+  docwriter::PageRecord page;
   page.name = "Bench";
   page.background = Pattern(kWidth, kHeight, 1);
   for (int i = 0; i < 50; ++i) {
     const int x = (i % 10) * 100 + 4, y = (i / 10) * 150 + 4;
-    ObjectSpec o;
+    ObjectRecord o;
     switch (i % 10) {
       case 0:
       case 1:
@@ -116,8 +116,8 @@ testsupport::PageManagerSpec Page() {
 
 struct Fixture {
   Fixture() {
-    testsupport::ArchiveWriter w;
-    testsupport::WritePageManager(w, Page(), 27);
+    docwriter::ArchiveWriter w;
+    docwriter::WritePageManager(w, Page(), 27);
     CMemFile file(w.bytes().data(), w.size());
     CArchive ar(&file, CArchive::load);
     pm.Serialize(ar);

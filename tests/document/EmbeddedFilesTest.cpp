@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "document/DocTestUtil.h"
+#include "support/ReadBack.h"
 #include "document/DocumentHost.h"
 #include "document/EmbeddedFileStore.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
-using doctest::ReadBack;
-using doctest::ReadRaw;
+using namespace docwriter;
+using testsupport::ReadBack;
+using testsupport::ReadRaw;
 using platform::headless::ExpectMessageBox;
 
 namespace {
@@ -31,7 +32,7 @@ std::vector<uint8_t> FileBytes(const std::string& path) {
 
 void Touch(const std::string& path, const std::string& text = "x") { std::ofstream(path) << text; }
 
-std::unique_ptr<CEmbeddedFileStore> Load(const std::vector<EmbeddedFileSpec>& files, int version) {
+std::unique_ptr<CEmbeddedFileStore> Load(const std::vector<EmbeddedFileRecord>& files, int version) {
   auto store = std::make_unique<CEmbeddedFileStore>();
   ArchiveWriter w;
   WriteEmbeddedFiles(w, files, version);

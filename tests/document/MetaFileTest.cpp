@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "document/DocTestUtil.h"
-#include "support/DocWriter.h"
+#include "support/ReadBack.h"
+#include "docwriter/RecordWriter.h"
 #include "support/EmfWriter.h"
 #include "support/GdiCanvas.h"
 
 namespace {
 
-using testsupport::ArchiveWriter;
+using docwriter::ArchiveWriter;
 using testsupport::EmfWriter;
-using testsupport::MetafileSpec;
+using docwriter::MetafileRecord;
 
 struct FitCase {
   const char* name;
@@ -73,7 +73,7 @@ ArchiveWriter RedRecord(int16_t right, int16_t bottom, uint16_t unitsPerInch, st
     emf = e.Finish();
   }
   ArchiveWriter w;
-  testsupport::WriteMetafile(w, MetafileSpec{0, 0, right, bottom, unitsPerInch, emf});
+  docwriter::WriteMetafile(w, MetafileRecord{0, 0, right, bottom, unitsPerInch, emf});
   return w;
 }
 
@@ -118,7 +118,7 @@ TEST(MetaFileTest, DrawsIntoThePlaceOfItsMode) {
   };
   for (const Case& c : cases) {
     CMMetaFile m;
-    doctest::ReadBack(RedRecord(c.right, c.bottom, c.unitsPerInch), m);
+    testsupport::ReadBack(RedRecord(c.right, c.bottom, c.unitsPerInch), m);
     ASSERT_TRUE(m.HasPicture()) << c.name;
     const RECT got = RedBox(m, c.mode);
     EXPECT_EQ(got.left, c.expected.left) << c.name;
@@ -150,7 +150,7 @@ TEST(MetaFileTest, NoPictureOrNoNaturalSizeToPlaceDrawsNothing) {
   for (const Case& c : cases) {
     for (const int mode : c.modes) {
       CMMetaFile m;
-      doctest::ReadBack(c.record, m);
+      testsupport::ReadBack(c.record, m);
       EXPECT_EQ(m.HasPicture(), c.picture) << c.name;
       const RECT got = RedBox(m, mode);
       EXPECT_TRUE(got.left == nothing.left && got.right == nothing.right) << c.name << " mode " << mode;

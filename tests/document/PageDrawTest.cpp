@@ -5,9 +5,9 @@
 #include "support/TestDocumentHost.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
-using testsupport::PageManagerSpec;
-using testsupport::PageSpec;
+using docwriter::ObjectRecord;
+using docwriter::PageManagerRecord;
+using docwriter::PageRecord;
 using zvrtest::GdiCanvas;
 
 namespace {
@@ -15,8 +15,8 @@ namespace {
 const Legend kColours = {{'.', kBlack}, {'W', kWhite}, {'R', kRed}, {'G', kGreen}, {'B', kBlue}, {'Y', kYellow}};
 
 // A filled rectangle without a frame.
-ObjectSpec Box(std::array<int32_t, 4> rect, COLORREF fill, const std::string& name = "box") {
-  ObjectSpec o = Object(OBJ_RECTANGLE, rect, name);
+ObjectRecord Box(std::array<int32_t, 4> rect, COLORREF fill, const std::string& name = "box") {
+  ObjectRecord o = Object(OBJ_RECTANGLE, rect, name);
   o.params[0] = 3;
   o.colors[0] = fill;
   return o;
@@ -54,7 +54,7 @@ TEST(PageBackground, ColourFillsThePageOnly) {
 }
 
 TEST(PageBackground, PictureDrawnOnceAtTheTopLeft) {
-  PageManagerSpec spec = OnePage({}, kRed);
+  PageManagerRecord spec = OnePage({}, kRed);
   spec.pages[0].background = Art({"GB", "YG"}, {{'G', kGreen}, {'B', kBlue}, {'Y', kYellow}});
   auto pm = Load(spec);
   GdiCanvas canvas(4, 3, kBlack);
@@ -64,7 +64,7 @@ TEST(PageBackground, PictureDrawnOnceAtTheTopLeft) {
 }
 
 TEST(PageBackground, TilesCoverThePageAndBlankWhatLiesPastItsEdges) {
-  PageManagerSpec spec = OnePage({});
+  PageManagerRecord spec = OnePage({});
   spec.pages[0].tile = 1;
   const std::vector<std::string> tile = {"RGBY", "GBYR", "BYRG", "YRGB"};
   spec.pages[0].background = Art(tile, kColours);
@@ -85,7 +85,7 @@ TEST(PageBackground, TilesCoverThePageAndBlankWhatLiesPastItsEdges) {
 }
 
 TEST(PageBackground, PictureWithoutPixelsOrSizeDrawsNothing) {
-  PageManagerSpec spec = OnePage({}, kRed);
+  PageManagerRecord spec = OnePage({}, kRed);
   spec.pages[0].tile = 1;
   spec.pages[0].background = Solid(2, 2, kGreen);
   auto pm = Load(spec);
@@ -107,8 +107,8 @@ TEST(PageBackground, PictureWithoutPixelsOrSizeDrawsNothing) {
 }
 
 TEST(PageBackground, BorrowedFromTheMasterPageOrTheFirstPage) {
-  PageManagerSpec spec;
-  PageSpec first, second;
+  PageManagerRecord spec;
+  PageRecord first, second;
   first.name = "First";
   first.color = kRed;
   second.name = "Second";
@@ -145,7 +145,7 @@ TEST(PageBackground, BorrowedFromTheMasterPageOrTheFirstPage) {
 }
 
 TEST(PageDrawing, MasterPageUnderAndMasterLayerOver) {
-  PageManagerSpec spec = OnePage({Box({2, 2, 6, 6}, kGreen)}, kWhite);
+  PageManagerRecord spec = OnePage({Box({2, 2, 6, 6}, kGreen)}, kWhite);
   spec.masterPage.objects = {Box({0, 0, 4, 4}, kRed)};
   spec.masterLayer.objects = {Box({4, 4, 8, 8}, kBlue)};
   auto pm = Load(spec);
@@ -169,7 +169,7 @@ TEST(PageDrawing, MasterPageUnderAndMasterLayerOver) {
 }
 
 TEST(PageDrawing, NothingWithoutACurrentPage) {
-  PageManagerSpec spec;
+  PageManagerRecord spec;
   spec.masterPage.objects = {Box({0, 0, 2, 2}, kRed)};
   auto pm = Load(spec);
   GdiCanvas canvas(2, 2, kBlack);
@@ -178,11 +178,11 @@ TEST(PageDrawing, NothingWithoutACurrentPage) {
 }
 
 TEST(PageDrawing, HiddenAndUndrawnObjectsAreLeftOut) {
-  ObjectSpec hidden = Box({0, 0, 2, 2}, kRed, "hidden");
+  ObjectRecord hidden = Box({0, 0, 2, 2}, kRed, "hidden");
   hidden.hidden = 1;
-  ObjectSpec undrawn = Box({2, 0, 4, 2}, kGreen, "undrawn");
+  ObjectRecord undrawn = Box({2, 0, 4, 2}, kGreen, "undrawn");
   undrawn.drawn = 0;
-  ObjectSpec shown = Box({4, 0, 6, 2}, kBlue, "shown");
+  ObjectRecord shown = Box({4, 0, 6, 2}, kBlue, "shown");
   auto pm = Load(OnePage({hidden, undrawn, shown}));
   GdiCanvas canvas(6, 2, kBlack);
   Render(*pm, canvas, 6, 2);
@@ -193,19 +193,19 @@ TEST(PageDrawing, HiddenAndUndrawnObjectsAreLeftOut) {
 }
 
 TEST(PageDrawing, CopiesDrawTheirSourceAtTheirOwnPlace) {
-  ObjectSpec source = Box({0, 0, 2, 3}, kRed, "Source");
+  ObjectRecord source = Box({0, 0, 2, 3}, kRed, "Source");
   source.hidden = 1;  // a hidden source still shows through its copies
-  ObjectSpec copy = Object(OBJ_RECTANGLE, {4, 1, 5, 2}, "copy");
+  ObjectRecord copy = Object(OBJ_RECTANGLE, {4, 1, 5, 2}, "copy");
   copy.copy = 1;
   copy.text = "source";  // names are found without regard to case
-  ObjectSpec other = Object(OBJ_RECTANGLE, {7, 0, 8, 1}, "other page copy");
+  ObjectRecord other = Object(OBJ_RECTANGLE, {7, 0, 8, 1}, "other page copy");
   other.copy = 1;
   other.text = "Main::Source";
-  ObjectSpec hiddenCopy = copy;
+  ObjectRecord hiddenCopy = copy;
   hiddenCopy.name = "hidden copy";
   hiddenCopy.rect = {0, 4, 1, 5};
   hiddenCopy.hidden = 1;
-  ObjectSpec lost = copy;
+  ObjectRecord lost = copy;
   lost.name = "lost";
   lost.text = "nothing";
   lost.rect = {3, 4, 4, 5};
@@ -232,9 +232,9 @@ TEST(PageDrawing, CopiesDrawTheirSourceAtTheirOwnPlace) {
 }
 
 TEST(PageDrawing, ARepaintOfASmallBoxDrawsOnlyWhatMeetsIt) {
-  ObjectSpec inside = Object(OBJ_ANIMATED_GIF, {10, 10, 20, 20}, "inside");
+  ObjectRecord inside = Object(OBJ_ANIMATED_GIF, {10, 10, 20, 20}, "inside");
   inside.params[0] = 1;
-  ObjectSpec outside = inside;
+  ObjectRecord outside = inside;
   outside.name = "outside";
   outside.rect = {40, 40, 50, 50};
   auto pm = Load(OnePage({inside, outside}, kRed));
@@ -255,29 +255,29 @@ TEST(PageDrawing, ARepaintOfASmallBoxDrawsOnlyWhatMeetsIt) {
 TEST(PageDrawing, ABoxDrawnThroughAnOffsetContextMatchesTheWholePage) {
   // The player window paints its invalid box into a bitmap of the box's size whose
   // viewport is moved by the box's corner: every kind must land on the same pixels.
-  PageManagerSpec spec = OnePage({}, kBlue);
+  PageManagerRecord spec = OnePage({}, kBlue);
   spec.pages[0].tile = 1;
   spec.pages[0].background = Art({"RG", "BY"}, kColours);
   auto& objects = spec.pages[0].objects;
-  ObjectSpec text = Object(OBJ_TEXT, {3, 2, 4, 3}, "text");
+  ObjectRecord text = Object(OBJ_TEXT, {3, 2, 4, 3}, "text");
   text.text = "Smooth\nlines";
   text.options[0] = 1;
   text.font[0] = -14;
   objects.push_back(text);
-  ObjectSpec shape = Object(OBJ_SHAPE, {20, 20, 50, 44}, "shape");
+  ObjectRecord shape = Object(OBJ_SHAPE, {20, 20, 50, 44}, "shape");
   shape.params[0] = 1;
   objects.push_back(shape);
-  ObjectSpec blended = Object(OBJ_PICTURE, {30, 5, 60, 25}, "blended");
+  ObjectRecord blended = Object(OBJ_PICTURE, {30, 5, 60, 25}, "blended");
   blended.slots[0] = Solid(30, 20, kWhite);
   blended.slots[2] = Art({"RB", "BR"}, {{'R', RGB(255, 0, 0)}, {'B', RGB(60, 0, 0)}});
   blended.useMask = 1;
   objects.push_back(blended);
-  ObjectSpec keyed = Object(OBJ_PICTURE, {5, 30, 15, 40}, "keyed");
+  ObjectRecord keyed = Object(OBJ_PICTURE, {5, 30, 15, 40}, "keyed");
   keyed.slots[0] = Art({"RGRGRGRGRG"}, kColours);
   keyed.flags[0] = 1;
   keyed.colors[0] = kGreen;
   objects.push_back(keyed);
-  ObjectSpec polygon = Object(OBJ_POLYGON, {40, 30, 60, 50}, "polygon");
+  ObjectRecord polygon = Object(OBJ_POLYGON, {40, 30, 60, 50}, "polygon");
   polygon.polygon = {{0, 0}, {15, 3}, {4, 14}};
   objects.push_back(polygon);
   auto pm = Load(spec);
@@ -298,13 +298,13 @@ TEST(PageDrawing, ABoxDrawnThroughAnOffsetContextMatchesTheWholePage) {
 // ---- visible regions of hosted windows ----
 
 TEST(VisibleRegion, WhatObjectsDrawnAboveCover) {
-  PageManagerSpec spec = OnePage({Object(OBJ_VIDEO, {10, 10, 30, 30}, "page video"), Box({25, 10, 40, 15}, kRed, "after"),
-                                  Box({0, 0, 12, 12}, kRed, "also after")});
+  PageManagerRecord spec = OnePage({Object(OBJ_VIDEO, {10, 10, 30, 30}, "page video"),
+                                    Box({25, 10, 40, 15}, kRed, "after"), Box({0, 0, 12, 12}, kRed, "also after")});
   spec.pages[0].objects.insert(spec.pages[0].objects.begin(), Box({10, 25, 15, 30}, kGreen, "under"));
   spec.masterPage.objects = {Object(OBJ_VIDEO, {0, 40, 20, 60}, "master video")};
   spec.pages[0].objects.push_back(Box({5, 45, 10, 50}, kBlue, "over the master video"));
   spec.masterLayer.objects = {Box({28, 28, 35, 35}, kBlue, "layer")};
-  ObjectSpec hiddenBox = Box({0, 50, 20, 60}, kBlue, "hidden");
+  ObjectRecord hiddenBox = Box({0, 50, 20, 60}, kBlue, "hidden");
   hiddenBox.hidden = 1;
   spec.pages[0].objects.push_back(hiddenBox);
   auto pm = Load(spec);

@@ -3,32 +3,33 @@
 #include <string>
 #include <vector>
 
-#include "document/DocTestUtil.h"
+#include "support/ReadBack.h"
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
-using doctest::ReadBack;
-using doctest::ReadRaw;
+using namespace docwriter;
+using testsupport::ReadBack;
+using testsupport::ReadRaw;
 
 namespace {
 
-PageSpec NamedPage(const std::string& name, std::vector<std::string> objects = {}) {
-  PageSpec p;
+PageRecord NamedPage(const std::string& name, std::vector<std::string> objects = {}) {
+  PageRecord p;
   p.name = name;
   p.exitScript = MarkedScript("exit " + name);
   for (const auto& o : objects) {
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.name = o;
     p.objects.push_back(spec);
   }
   return p;
 }
 
-PageManagerSpec ThreePages() {
-  PageManagerSpec m;
+PageManagerRecord ThreePages() {
+  PageManagerRecord m;
   m.pages = {NamedPage("A", {"Button"}), NamedPage("B", {"Logo"}), NamedPage("C")};
   m.masterPage.objects.resize(1);
   m.masterPage.objects[0].name = "Clock";
@@ -37,7 +38,7 @@ PageManagerSpec ThreePages() {
   return m;
 }
 
-void Load(CPageManager& pm, const PageManagerSpec& spec, int version) {
+void Load(CPageManager& pm, const PageManagerRecord& spec, int version) {
   ArchiveWriter w;
   WritePageManager(w, spec, version);
   ReadBack(w, pm);
@@ -50,10 +51,10 @@ class ManagerVersionGates : public testing::TestWithParam<int> {};
 TEST_P(ManagerVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
   const int v = GetParam();
   TestDocumentHost host(v);
-  PageManagerSpec spec = ThreePages();
+  PageManagerRecord spec = ThreePages();
   spec.polygon = {{0, 0}, {100, 0}, {50, 80}};
   spec.masterPage.name = "stored master page";
-  spec.files = {EmbeddedFileSpec{2, "tune.mod", {1, 2, 3}, true}};
+  spec.files = {EmbeddedFileRecord{2, "tune.mod", {1, 2, 3}, true}};
   CPageManager pm;
   Load(pm, spec, v);
   ASSERT_EQ(pm.m_nPageCount, 3);
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(AroundEveryGate, ManagerVersionGates, testing::Values(1
 TEST(ManagerRecord, NoPagesMeansNoCurrentPage) {
   TestDocumentHost host;
   for (int32_t count : {0, -4}) {
-    PageManagerSpec spec;
+    PageManagerRecord spec;
     spec.pageCountOverride = count;
     CPageManager pm;
     Load(pm, spec, 27);
@@ -84,7 +85,7 @@ TEST(ManagerRecord, ReadingAgainReplacesEverything) {
   TestDocumentHost host;
   CPageManager pm;
   Load(pm, ThreePages(), 27);
-  PageManagerSpec second;
+  PageManagerRecord second;
   second.pages = {NamedPage("Only")};
   Load(pm, second, 27);
   ASSERT_EQ(pm.m_pPages.size(), 1u);
@@ -96,7 +97,7 @@ TEST(ManagerRecord, ShapeMask) {
   TestDocumentHost host;
   struct Case {
     const char* name;
-    ShapeMaskSpec mask;
+    ShapeMaskRecord mask;
     bool kept;
   } cases[] = {
       {"exact", {3, 2, {255, 0, 255, 0, 255, 0}}, true},
@@ -105,9 +106,9 @@ TEST(ManagerRecord, ShapeMask) {
       {"negative size", {-3, -2, {1, 2, 3, 4, 5, 6}}, false},
   };
   for (const Case& c : cases) {
-    PageManagerSpec spec;
+    PageManagerRecord spec;
     spec.shapeMask = c.mask;
-    spec.files = {EmbeddedFileSpec{1, "after.wav", {9}, true}};  // read after the mask
+    spec.files = {EmbeddedFileRecord{1, "after.wav", {9}, true}};  // read after the mask
     CPageManager pm;
     Load(pm, spec, 27);
     SCOPED_TRACE(c.name);
@@ -125,7 +126,7 @@ TEST(ManagerRecord, CountsBeyondTheDataStopBeforeAllocating) {
   ArchiveWriter points;
   points.Int(0).Int(0x40000000).Int(1).Int(2);
   ArchiveWriter mask;
-  WritePageManager(mask, PageManagerSpec{}, 27);
+  WritePageManager(mask, PageManagerRecord{}, 27);
   // Replace the mask flag and what follows by a mask whose length runs past the data.
   mask.bytes().resize(mask.size() - 4 * 6 - 4);
   mask.Int(1).Int(100).Int(100).Int(10000).Int(1);
@@ -214,7 +215,7 @@ TEST(PageChange, WithoutPlayerNoScriptRunsButThePageChanges) {
 TEST(PageChange, EmptyDocument) {
   TestDocumentHost host;
   CPageManager pm;
-  Load(pm, PageManagerSpec{}, 27);
+  Load(pm, PageManagerRecord{}, 27);
   for (int move : {PAGE_FIRST, PAGE_LAST, PAGE_PREVIOUS, PAGE_NEXT}) EXPECT_EQ(pm.GotoPage(move), 0);
   EXPECT_EQ(pm.GotoPageByName("", TRUE), 0);
   EXPECT_EQ(pm.GetCurrentPage(), nullptr);
@@ -222,7 +223,7 @@ TEST(PageChange, EmptyDocument) {
 
 TEST(PageChange, DuplicateNamesFindTheFirst) {
   TestDocumentHost host;
-  PageManagerSpec spec;
+  PageManagerRecord spec;
   spec.pages = {NamedPage("Start"), NamedPage("Twin", {"first"}), NamedPage("Twin", {"second"})};
   CPageManager pm;
   Load(pm, spec, 27);

@@ -8,8 +8,8 @@
 #include "support/TestDocumentHost.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
-using testsupport::PageManagerSpec;
+using docwriter::ObjectRecord;
+using docwriter::PageManagerRecord;
 using testsupport::TestPlayerWindow;
 
 namespace {
@@ -33,21 +33,21 @@ struct Player : TestPlayerWindow {
   CPageManager* pm = nullptr;
 };
 
-ObjectSpec Clickable(const std::string& name, std::array<int32_t, 4> rect, int kind = OBJ_RECTANGLE) {
-  ObjectSpec o = Object(kind, rect, name);
+ObjectRecord Clickable(const std::string& name, std::array<int32_t, 4> rect, int kind = OBJ_RECTANGLE) {
+  ObjectRecord o = Object(kind, rect, name);
   o.clickable = 1;
   return o;
 }
 
-ObjectSpec Target(const std::string& name, std::array<int32_t, 4> rect, bool hidden = true) {
-  ObjectSpec o = Object(OBJ_RECTANGLE, rect, name);
+ObjectRecord Target(const std::string& name, std::array<int32_t, 4> rect, bool hidden = true) {
+  ObjectRecord o = Object(OBJ_RECTANGLE, rect, name);
   o.hidden = o.hiddenInitially = hidden ? 1 : 0;
   return o;
 }
 
 class Mouse : public testing::Test {
  protected:
-  void Build(std::vector<ObjectSpec> objects) {
+  void Build(std::vector<ObjectRecord> objects) {
     pm = Load(OnePage(std::move(objects)));
     player.pm = pm.get();
     player.Take();
@@ -84,14 +84,14 @@ class Mouse : public testing::Test {
 // ---- the object under the pointer ----
 
 TEST_F(Mouse, ObjectUnderThePointerIsTheTopmostThatTakesTheMouse) {
-  ObjectSpec group = Object(OBJ_GROUP, {0, 0, 100, 100}, "group");
+  ObjectRecord group = Object(OBJ_GROUP, {0, 0, 100, 100}, "group");
   group.clickable = 1;
-  ObjectSpec hidden = Clickable("hidden", {0, 0, 100, 100});
+  ObjectRecord hidden = Clickable("hidden", {0, 0, 100, 100});
   hidden.hidden = 1;
-  ObjectSpec scroller = Object(OBJ_SCROLL_TEXT, {50, 50, 60, 60}, "scroller");
-  ObjectSpec dragged = Object(OBJ_PICTURE, {70, 70, 80, 80}, "dragged");
+  ObjectRecord scroller = Object(OBJ_SCROLL_TEXT, {50, 50, 60, 60}, "scroller");
+  ObjectRecord dragged = Object(OBJ_PICTURE, {70, 70, 80, 80}, "dragged");
   dragged.stretched = 0;
-  ObjectSpec fixedView = dragged;
+  ObjectRecord fixedView = dragged;
   fixedView.name = "not dragged";
   fixedView.rect = {85, 85, 95, 95};
   fixedView.dragScroll = 0;
@@ -110,9 +110,9 @@ TEST_F(Mouse, ObjectUnderThePointerIsTheTopmostThatTakesTheMouse) {
 // ---- hover ----
 
 TEST_F(Mouse, HoverShowsTheTargetAndTheLeaveHidesIt) {
-  ObjectSpec a = Clickable("A", {0, 0, 10, 10});
+  ObjectRecord a = Clickable("A", {0, 0, 10, 10});
   a.hoverTarget = "TA";
-  ObjectSpec b = Clickable("B", {20, 0, 30, 10});
+  ObjectRecord b = Clickable("B", {20, 0, 30, 10});
   b.hoverTarget = "TB";
   Build({a, b, Target("TA", {0, 20, 10, 30}), Target("TB", {20, 20, 30, 30})});
 
@@ -155,10 +155,10 @@ TEST_F(Mouse, WhatTheLeaveDoesByHoverAction) {
       {HOVER_HIDE, false, false, false},
   };
   for (const Case& c : cases) {
-    ObjectSpec a = Clickable("A", {0, 0, 10, 10});
+    ObjectRecord a = Clickable("A", {0, 0, 10, 10});
     a.hoverTarget = "T";
     a.hoverAction = c.action;
-    ObjectSpec t = Target("T", {0, 20, 10, 30}, c.action == HOVER_HIDE ? false : true);
+    ObjectRecord t = Target("T", {0, 20, 10, 30}, c.action == HOVER_HIDE ? false : true);
     t.opacity = 0.75;
     t.useMask = 1;  // the fade starts from the target's own mask flag
     Build({a, t});
@@ -180,12 +180,12 @@ TEST_F(Mouse, WhatTheLeaveDoesByHoverAction) {
 }
 
 TEST_F(Mouse, HoverRunsTheTargetsScriptOnlyWhenAllowed) {
-  ObjectSpec a = Clickable("A", {0, 0, 10, 10});
+  ObjectRecord a = Clickable("A", {0, 0, 10, 10});
   a.hoverTarget = "T";
   a.hoverAction = HOVER_RUN_SCRIPT;
-  ObjectSpec t = Target("T", {0, 20, 10, 30});
+  ObjectRecord t = Target("T", {0, 20, 10, 30});
   t.withFirstScripts = true;
-  t.scripts[SCRIPT_MAIN] = testsupport::MarkedScript("hover script");
+  t.scripts[SCRIPT_MAIN] = docwriter::MarkedScript("hover script");
   Build({a, t});
   page->OnMouseMove(&player, 5, 5, pm.get(), FALSE);
   EXPECT_TRUE(player.m_ran.empty());
@@ -198,7 +198,7 @@ TEST_F(Mouse, HoverRunsTheTargetsScriptOnlyWhenAllowed) {
 // ---- press and release ----
 
 TEST_F(Mouse, ShowWhilePressedUntilTheReleaseWhereverItIs) {
-  ObjectSpec button = Clickable("Btn", {40, 0, 50, 10}, OBJ_PUSH_BUTTON);
+  ObjectRecord button = Clickable("Btn", {40, 0, 50, 10}, OBJ_PUSH_BUTTON);
   button.clickTarget = "CT";
   button.hoverTarget = "HT";
   Build({button, Target("CT", {40, 20, 50, 30}), Target("HT", {60, 0, 70, 10})});
@@ -237,9 +237,9 @@ TEST_F(Mouse, ShowWhilePressedUntilTheReleaseWhereverItIs) {
 }
 
 TEST_F(Mouse, ClickShownBlocksHoverTargets) {
-  ObjectSpec button = Clickable("Btn", {40, 0, 50, 10});
+  ObjectRecord button = Clickable("Btn", {40, 0, 50, 10});
   button.clickTarget = "CT";
-  ObjectSpec a = Clickable("A", {0, 0, 10, 10});
+  ObjectRecord a = Clickable("A", {0, 0, 10, 10});
   a.hoverTarget = "TA";
   Build({button, a, Target("CT", {40, 20, 50, 30}), Target("TA", {0, 20, 10, 30})});
   Down(45, 5);
@@ -265,7 +265,7 @@ TEST_F(Mouse, ClickActionsOnTheTargets) {
       {"no such action", 11, true, false, false, false},
   };
   for (const Case& c : cases) {
-    ObjectSpec button = Clickable("Btn", {0, 0, 10, 10});
+    ObjectRecord button = Clickable("Btn", {0, 0, 10, 10});
     button.clickTarget = "T";
     button.clickAction = c.action;
     if (c.withSecond) button.secondTarget = "other";
@@ -277,7 +277,7 @@ TEST_F(Mouse, ClickActionsOnTheTargets) {
   }
   // The second target: hide at release, show, toggle; its area is repainted.
   for (int action : {CLICK_SHOW_WHILE_PRESSED, CLICK_SHOW, CLICK_HIDE, CLICK_TOGGLE}) {
-    ObjectSpec button = Clickable("Btn", {0, 0, 10, 10});
+    ObjectRecord button = Clickable("Btn", {0, 0, 10, 10});
     button.secondTarget = "S";
     button.secondAction = action;
     const bool startHidden = action == CLICK_SHOW_WHILE_PRESSED || action == CLICK_SHOW;
@@ -322,7 +322,7 @@ TEST_F(Mouse, VideoActionsOfBothTargets) {
   };
   for (bool second : {false, true}) {
     for (const auto& [action, commands] : cases) {
-      ObjectSpec button = Clickable("Btn", {0, 0, 10, 10});
+      ObjectRecord button = Clickable("Btn", {0, 0, 10, 10});
       (second ? button.secondTarget : button.clickTarget) = "V";
       (second ? button.secondAction : button.clickAction) = action;
       Build({button, Object(OBJ_VIDEO, {0, 20, 10, 30}, "V")});
@@ -366,7 +366,7 @@ TEST_F(Mouse, ReleaseActionsHandedBackOrPerformed) {
       {"open file", 4, "-x", 0, "", 4, "-x"},
   };
   for (const Case& c : cases) {
-    ObjectSpec button = Clickable("Btn", {0, 0, 10, 10});
+    ObjectRecord button = Clickable("Btn", {0, 0, 10, 10});
     button.action = c.action;
     button.actionParams[0] = "doc";
     button.actionParams[1] = c.p2;
@@ -386,7 +386,7 @@ TEST_F(Mouse, ReleaseActionsHandedBackOrPerformed) {
 }
 
 TEST_F(Mouse, ExitCodeIsPublishedAsAnUnsignedNumberAndShownSigned) {
-  ObjectSpec button = Clickable("Btn", {0, 0, 10, 10});
+  ObjectRecord button = Clickable("Btn", {0, 0, 10, 10});
   button.action = 1;
   button.actionParams[0] = "tool.exe";
   Build({button, Object(OBJ_TEXT, {0, 20, 30, 30}, "CBK_ReturnVal")});
@@ -406,7 +406,7 @@ TEST_F(Mouse, ExitCodeIsPublishedAsAnUnsignedNumberAndShownSigned) {
 // ---- popup menus ----
 
 TEST_F(Mouse, PopupMenusCloseOnEveryOtherPress) {
-  ObjectSpec opener = Clickable("Open", {0, 0, 10, 10});
+  ObjectRecord opener = Clickable("Open", {0, 0, 10, 10});
   opener.clickTarget = "CBK_Menu1";
   opener.clickAction = CLICK_SHOW;
   Build({opener, Target("CBK_Menu1", {0, 10, 30, 40}, false), Target("CBK_MenuOther", {50, 50, 60, 60}, false),
@@ -445,7 +445,7 @@ TEST_F(Mouse, ResetClearsTheStateButNotTheObjects) {
 // ---- the page manager's routing ----
 
 TEST_F(Mouse, TheMasterLayerIsAskedFirstAndTheMasterPageLast) {
-  PageManagerSpec spec = OnePage({Clickable("page", {0, 0, 20, 20})});
+  PageManagerRecord spec = OnePage({Clickable("page", {0, 0, 20, 20})});
   spec.masterLayer.objects = {Clickable("layer", {10, 10, 30, 30})};
   spec.masterPage.objects = {Clickable("master", {0, 0, 50, 50})};
   pm = Load(spec);

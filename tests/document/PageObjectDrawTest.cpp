@@ -8,7 +8,7 @@
 #include "support/TestDocumentHost.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
+using docwriter::ObjectRecord;
 using zvrtest::GdiCanvas;
 
 namespace {
@@ -17,7 +17,7 @@ constexpr COLORREF kE0 = 0xE0E0E0, k80 = 0x808080, k40 = 0x404040;
 const Legend kPens = {{'.', kBlack}, {'W', kWhite}, {'R', kRed}, {'B', kBlue}, {'G', kGreen},
                       {'e', kE0},    {'g', k80},    {'d', k40}};
 
-std::vector<std::string> Drawn(const ObjectSpec& spec, int w, int h, COLORREF canvasColour = kBlack) {
+std::vector<std::string> Drawn(const ObjectRecord& spec, int w, int h, COLORREF canvasColour = kBlack) {
   auto o = ReadObject(spec);
   GdiCanvas canvas(w, h, canvasColour);
   o->Draw(canvas.dc(), nullptr, 0, 0);
@@ -35,20 +35,20 @@ std::set<COLORREF> Colours(const GdiCanvas& canvas, int w, int h) {
 
 struct PenCase {
   const char* name;
-  ObjectSpec spec;
+  ObjectRecord spec;
   int w, h;
   std::vector<std::string> expected;
 };
 
-ObjectSpec Rect(int frame) {
-  ObjectSpec o = Object(OBJ_RECTANGLE, {1, 1, 5, 5});
+ObjectRecord Rect(int frame) {
+  ObjectRecord o = Object(OBJ_RECTANGLE, {1, 1, 5, 5});
   o.params[0] = frame;
   o.colors = {kRed, kBlue, 0};
   return o;
 }
 
-ObjectSpec Line(int direction) {
-  ObjectSpec o = Object(OBJ_LINE, {0, 0, 5, 5});
+ObjectRecord Line(int direction) {
+  ObjectRecord o = Object(OBJ_LINE, {0, 0, 5, 5});
   o.params[1] = direction;
   o.colors = {kGreen, 0, 0};
   return o;
@@ -93,7 +93,7 @@ TEST(ShapeDrawing, PensByFrameStyle) {
       {5, kRed, kRed, kRed},     // any other: outline in the fill colour
   };
   for (const ShapeProbe& p : probes) {
-    ObjectSpec o = Object(OBJ_SHAPE, {0, 0, 21, 21});
+    ObjectRecord o = Object(OBJ_SHAPE, {0, 0, 21, 21});
     o.params[0] = p.frame;
     o.colors = {kRed, kBlue, 0};
     auto obj = ReadObject(o);
@@ -113,7 +113,7 @@ TEST(ShapeDrawing, PensByFrameStyle) {
 TEST(PolygonDrawing, OutlineColourByStyleAndPointsMovedToTheObject) {
   const std::pair<int, COLORREF> cases[] = {{0, kBlue}, {1, kWhite}, {2, kWhite}, {3, kRed}, {4, kBlue}};
   for (const auto& [style, outline] : cases) {
-    ObjectSpec o = Object(OBJ_POLYGON, {2, 2, 12, 12});
+    ObjectRecord o = Object(OBJ_POLYGON, {2, 2, 12, 12});
     o.params[0] = style;
     o.colors = {kRed, kBlue, 0};
     o.polygon = {{0, 0}, {8, 0}, {0, 8}};
@@ -126,14 +126,14 @@ TEST(PolygonDrawing, OutlineColourByStyleAndPointsMovedToTheObject) {
     EXPECT_EQ(canvas.At(9, 9), kBlack) << "style " << style;
   }
   // No points: nothing.
-  ObjectSpec empty = Object(OBJ_POLYGON, {0, 0, 4, 4});
+  ObjectRecord empty = Object(OBJ_POLYGON, {0, 0, 4, 4});
   EXPECT_EQ(Drawn(empty, 4, 4), std::vector<std::string>(4, "...."));
 }
 
 // ---- push buttons ----
 
 TEST(PushButtonDrawing, FlatFillsOnlyWhenHoveredOrPressed) {
-  ObjectSpec o = Object(OBJ_PUSH_BUTTON, {0, 0, 6, 5});
+  ObjectRecord o = Object(OBJ_PUSH_BUTTON, {0, 0, 6, 5});
   o.params[1] = 1;
   o.colors = {kGreen, kBlue, kRed};
   for (int state : {0, 1, 2}) {
@@ -151,7 +151,7 @@ TEST(PushButtonDrawing, FlatFillsOnlyWhenHoveredOrPressed) {
 }
 
 TEST(PushButtonDrawing, StandardFaceFrameAndPressedMarks) {
-  ObjectSpec o = Object(OBJ_PUSH_BUTTON, {0, 0, 30, 20});
+  ObjectRecord o = Object(OBJ_PUSH_BUTTON, {0, 0, 30, 20});
   o.colors = {kRed, kBlue, 0};
   for (int state : {0, 1, 2}) {
     auto obj = ReadObject(o);
@@ -204,8 +204,8 @@ TEST(TextLines, SplitAtLineFeedsOrBackslashN) {
   for (const auto& [text, lines] : cases) EXPECT_EQ(CPageObject::SplitLines(text), lines) << text;
 }
 
-ObjectSpec Text(const std::string& text, int align = 0, int fixed = 0) {
-  ObjectSpec o = Object(OBJ_TEXT, {10, 5, 200, 6});
+ObjectRecord Text(const std::string& text, int align = 0, int fixed = 0) {
+  ObjectRecord o = Object(OBJ_TEXT, {10, 5, 200, 6});
   o.text = text;
   o.params[0] = align;
   o.params[3] = fixed;
@@ -258,7 +258,7 @@ TEST(TextDrawing, AlignmentPlacesTheLine) {
   // text is centred on the middle; with a fixed width all three stay in the box.
   for (int fixed : {0, 1}) {
     for (int align : {0, 1, 2}) {
-      ObjectSpec spec = Text("HHH", align, fixed);
+      ObjectRecord spec = Text("HHH", align, fixed);
       spec.rect = {20, 0, 80, 20};
       auto o = ReadObject(spec);
       GdiCanvas canvas(120, 30, kWhite);
@@ -279,7 +279,7 @@ TEST(TextDrawing, AlignmentPlacesTheLine) {
 }
 
 TEST(TextDrawing, SmoothedTextMixesTheTextColourIntoThePage) {
-  ObjectSpec spec = Text("Wj");
+  ObjectRecord spec = Text("Wj");
   spec.options[0] = 1;
   spec.colors = {kBlack, 0, 0};
   spec.font[0] = -20;
@@ -315,8 +315,8 @@ TEST(MetafileDrawing, PlayedIntoTheRectangleMirroredAsAsked) {
   e.Select(testsupport::EmfWriter::kStock | NULL_PEN);
   e.Select(e.Brush(BS_SOLID, kBlue)).Poly(testsupport::EmfWriter::kPolygon16, {{0, 0}, {4, 0}, {4, 2}, {0, 2}});
   e.Select(e.Brush(BS_SOLID, kRed)).Poly(testsupport::EmfWriter::kPolygon16, {{0, 0}, {2, 0}, {2, 1}, {0, 1}});
-  ObjectSpec spec = Object(OBJ_METAFILE, {1, 1, 9, 5});
-  spec.metafile = testsupport::MetafileSpec{0, 0, 0, 0, 0, e.Finish()};  // no units: stretched to the object
+  ObjectRecord spec = Object(OBJ_METAFILE, {1, 1, 9, 5});
+  spec.metafile = docwriter::MetafileRecord{0, 0, 0, 0, 0, e.Finish()};  // no units: stretched to the object
   const std::pair<int, std::vector<std::string>> cases[] = {
       {0, {"RRRRBBBB", "RRRRBBBB", "BBBBBBBB", "BBBBBBBB"}},
       {1, {"BBBBBBBB", "BBBBBBBB", "RRRRBBBB", "RRRRBBBB"}},
@@ -335,7 +335,7 @@ TEST(KindDrawing, InvisibleKindsDrawNothing) {
   for (int kind : std::initializer_list<int>{OBJ_HOTSPOT, 8, 9, OBJ_GROUP, OBJ_HOT_KEY, OBJ_PANORAMA, OBJ_MCI, OBJ_BROWSER, 26, OBJ_FLASH,
                    OBJ_TIMER, OBJ_LIST_BOX, OBJ_POLYGON_HOTSPOT, OBJ_SCROLL_TEXT, OBJ_EFFECT, OBJ_INPUT_BOX,
                    OBJ_PLUGIN, OBJ_ANIMATED_GIF, OBJ_METAFILE, 99}) {
-    ObjectSpec o = Object(kind, {0, 0, 4, 4});
+    ObjectRecord o = Object(kind, {0, 0, 4, 4});
     o.text = "text";
     o.slots[0] = Solid(4, 4, kRed);
     o.polygon = {{0, 0}, {3, 0}, {0, 3}};
@@ -344,7 +344,7 @@ TEST(KindDrawing, InvisibleKindsDrawNothing) {
 }
 
 TEST(KindDrawing, EmbeddedProgramPlaceholderUnlessOutlined) {
-  ObjectSpec spec = Object(OBJ_EMBEDDED_APP, {0, 0, 40, 30});
+  ObjectRecord spec = Object(OBJ_EMBEDDED_APP, {0, 0, 40, 30});
   auto o = ReadObject(spec);
   GdiCanvas canvas(40, 30, kBlack);
   o->Draw(canvas.dc(), nullptr, 1, 0);
@@ -434,7 +434,7 @@ class HelperKinds : public testing::Test {
 };
 
 TEST_F(HelperKinds, ScrollingTextIsMadeOnceAndLaidOutEachTime) {
-  ObjectSpec spec = Object(OBJ_SCROLL_TEXT, {10, 20, 110, 70});
+  ObjectRecord spec = Object(OBJ_SCROLL_TEXT, {10, 20, 110, 70});
   spec.text = "lines";
   spec.params = {3, 7, 0, 0, 0};
   spec.colors = {kBlue, 0, 0};
@@ -450,7 +450,7 @@ TEST_F(HelperKinds, ScrollingTextIsMadeOnceAndLaidOutEachTime) {
 }
 
 TEST_F(HelperKinds, InputBoxTakesItsFieldsHeightAndWidth) {
-  ObjectSpec spec = Object(OBJ_INPUT_BOX, {10, 20, 200, 21});
+  ObjectRecord spec = Object(OBJ_INPUT_BOX, {10, 20, 200, 21});
   spec.text = "typed";
   spec.colors = {kRed, kBlue, 0};
   spec.flags = {0, 1, 0};
@@ -472,7 +472,7 @@ TEST_F(HelperKinds, InputBoxTakesItsFieldsHeightAndWidth) {
 }
 
 TEST_F(HelperKinds, EffectMadeFromItsFieldsOnTheFirstDrawing) {
-  ObjectSpec spec = Object(OBJ_EFFECT, {5, 6, 105, 56});
+  ObjectRecord spec = Object(OBJ_EFFECT, {5, 6, 105, 56});
   spec.params = {4, 50, 0, 9, 0};
   spec.options[2] = 60;   // width limit
   spec.options[3] = 500;  // height limit
@@ -507,7 +507,7 @@ struct FakePlugin : IPluginHost {
 };
 
 TEST(PluginDrawing, DrawsItselfEvenWhenHiddenOrNamesTheMissingDll) {
-  ObjectSpec spec = Object(OBJ_PLUGIN, {10, 10, 190, 40});
+  ObjectRecord spec = Object(OBJ_PLUGIN, {10, 10, 190, 40});
   spec.hidden = 1;
   auto o = ReadObject(spec);
   auto plugin = std::make_unique<FakePlugin>();
@@ -539,7 +539,7 @@ struct FakeGif : IGifDecoder {
 };
 
 TEST(GifDrawing, CurrentFrameBackInRange) {
-  ObjectSpec spec = Object(OBJ_ANIMATED_GIF, {3, 4, 13, 14});
+  ObjectRecord spec = Object(OBJ_ANIMATED_GIF, {3, 4, 13, 14});
   spec.params = {3, 2, 0, 0, 0};
   spec.flags = {1, 0, 0};
   spec.colors = {kGreen, 0, 0};

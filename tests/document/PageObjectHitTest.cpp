@@ -3,7 +3,7 @@
 #include "document/RenderTestUtil.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
+using docwriter::ObjectRecord;
 
 namespace {
 
@@ -18,14 +18,14 @@ void ExpectHits(const CPageObject& o, const std::vector<Probe>& probes, const ch
 }
 
 // A 4 x 4 picture object at (10, 10) whose left half is red and right half blue.
-ObjectSpec Picture4() {
-  ObjectSpec o = Object(OBJ_PICTURE, {10, 10, 14, 14});
+ObjectRecord Picture4() {
+  ObjectRecord o = Object(OBJ_PICTURE, {10, 10, 14, 14});
   o.slots[0] = Art({"RRBB", "RRBB", "RRBB", "RRBB"}, {{'R', kRed}, {'B', kBlue}});
   return o;
 }
 
 TEST(HitTest, RectangleEdgesMarginAndReversedCorners) {
-  ObjectSpec spec = Object(OBJ_RECTANGLE, {10, 20, 15, 25});
+  ObjectRecord spec = Object(OBJ_RECTANGLE, {10, 20, 15, 25});
   auto o = ReadObject(spec);
   ExpectHits(*o, {{10, 20, true}, {14, 24, true}, {15, 20, false}, {10, 25, false}, {9, 22, false}}, "plain");
   ExpectHits(*o, {{8, 18, true}, {16, 26, true}, {7, 22, false}, {17, 22, false}}, "margin 2", 2);
@@ -81,7 +81,7 @@ TEST(HitTest, ShapesOfPictures) {
 
 TEST(HitTest, PolygonNotchWinsOverMaskAndKey) {
   // A U: the notch from x 3 to 6 down to y 5 is not part of it.
-  ObjectSpec spec = Object(OBJ_PICTURE, {20, 30, 30, 40});
+  ObjectRecord spec = Object(OBJ_PICTURE, {20, 30, 30, 40});
   spec.slots[0] = Solid(10, 10, kRed);
   spec.flags[0] = 1;
   spec.colors[0] = kRed;  // every pixel is key: the key alone would miss everywhere
@@ -107,8 +107,8 @@ TEST(HitTest, PolygonNotchWinsOverMaskAndKey) {
 
 TEST(HitTest, AlphaButtonReadsTheAlphaOfItsState) {
   // A 40 x 20 atlas at (10, 10): the button is 20 x 10 and (10, 10) reads atlas pixel (20, 10).
-  ObjectSpec spec = Object(OBJ_BITMAP_BUTTON, {10, 10, 30, 20});
-  testsupport::PictureSpec atlas = Solid(40, 20, kBlack);
+  ObjectRecord spec = Object(OBJ_BITMAP_BUTTON, {10, 10, 30, 20});
+  docwriter::PictureRecord atlas = Solid(40, 20, kBlack);
   auto at = [&](int x, int y) { return &atlas.pixels[(static_cast<size_t>(y) * 40 + x) * 3]; };
   BYTE* p = at(20, 10);
   p[0] = 11, p[1] = 10, p[2] = 200;  // normal opaque, hover transparent, pressed opaque
@@ -144,7 +144,7 @@ TEST(PictureView, ScrollOffsetClampedToThePicture) {
   const Case cases[] = {{100, -50, -40}, {100, -10, -10}, {100, 5, 0}, {40, -5, 0}, {40, 13, 13}, {40, 30, 20},
                         {60, 7, 0}};
   for (const Case& c : cases) {
-    ObjectSpec spec = Object(OBJ_PICTURE, {0, 0, 60, 10});
+    ObjectRecord spec = Object(OBJ_PICTURE, {0, 0, 60, 10});
     spec.slots[0] = Solid(c.pictureWidth, 10, kRed);
     spec.stretched = 0;
     auto o = ReadObject(spec);
@@ -155,7 +155,7 @@ TEST(PictureView, ScrollOffsetClampedToThePicture) {
 }
 
 TEST(PictureView, CentredAndFittedViewsCentreInstead) {
-  ObjectSpec spec = Object(OBJ_PICTURE, {0, 0, 60, 11});
+  ObjectRecord spec = Object(OBJ_PICTURE, {0, 0, 60, 11});
   spec.slots[0] = Solid(100, 4, kRed);
   spec.stretched = 0;
   spec.centered = 1;
@@ -179,7 +179,7 @@ TEST(PictureView, CentredAndFittedViewsCentreInstead) {
 // ---- measuring ----
 
 TEST(Measure, TextSizesItselfWithoutAPage) {
-  ObjectSpec spec = Object(OBJ_TEXT, {5, 5, 6, 6});
+  ObjectRecord spec = Object(OBJ_TEXT, {5, 5, 6, 6});
   spec.text = "Hello\r\nworld, all";
   spec.font[0] = -16;
   auto o = ReadObject(spec);
@@ -196,7 +196,7 @@ TEST(Measure, TextSizesItselfWithoutAPage) {
 }
 
 TEST(Measure, ExtentOfLinesOrTheRectangle) {
-  ObjectSpec spec = Object(OBJ_TEXT, {0, 0, 7, 9});
+  ObjectRecord spec = Object(OBJ_TEXT, {0, 0, 7, 9});
   spec.font[0] = -16;
   auto o = ReadObject(spec);
   EXPECT_EQ(o->MeasureExtent().cx, 0);

@@ -4,7 +4,7 @@
 #include "document/RenderTestUtil.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
+using docwriter::ObjectRecord;
 using zvrtest::GdiCanvas;
 
 namespace {
@@ -12,8 +12,8 @@ namespace {
 const Legend kColours = {{'.', kBlack}, {'W', kWhite}, {'R', kRed}, {'G', kGreen}, {'B', kBlue}, {'Y', kYellow}};
 const std::vector<std::string> kArt = {"RGBY", "GBYR", "BYRG", "YRGB"};
 
-ObjectSpec PictureObject(std::array<int32_t, 4> rect, std::vector<std::string> art = kArt) {
-  ObjectSpec o = Object(OBJ_PICTURE, rect);
+ObjectRecord PictureObject(std::array<int32_t, 4> rect, std::vector<std::string> art = kArt) {
+  ObjectRecord o = Object(OBJ_PICTURE, rect);
   o.slots[0] = Art(art, kColours);
   return o;
 }
@@ -27,7 +27,7 @@ std::vector<std::string> Drawn(CPageObject& o, int w, int h, COLORREF page = kBl
 // ---- pictures ----
 
 TEST(PictureDrawing, AtTheViewAndClippedToTheRectangle) {
-  ObjectSpec spec = PictureObject({2, 1, 5, 4});
+  ObjectRecord spec = PictureObject({2, 1, 5, 4});
   spec.stretched = 0;
   spec.view = {-1, 0};
   auto o = ReadObject(spec);
@@ -35,7 +35,7 @@ TEST(PictureDrawing, AtTheViewAndClippedToTheRectangle) {
 }
 
 TEST(PictureDrawing, TheTransformedCopyIsShownWhileItExists) {
-  ObjectSpec spec = PictureObject({0, 0, 4, 4});
+  ObjectRecord spec = PictureObject({0, 0, 4, 4});
   spec.slots[1] = Solid(2, 2, kWhite);
   spec.params[0] = 1;
   auto o = ReadObject(spec);
@@ -45,7 +45,7 @@ TEST(PictureDrawing, TheTransformedCopyIsShownWhileItExists) {
 }
 
 TEST(PictureDrawing, KeyColourLeavesThePage) {
-  ObjectSpec spec = PictureObject({0, 0, 4, 4});
+  ObjectRecord spec = PictureObject({0, 0, 4, 4});
   spec.flags[0] = 1;
   spec.colors[0] = kBlue;
   auto o = ReadObject(spec);
@@ -53,7 +53,7 @@ TEST(PictureDrawing, KeyColourLeavesThePage) {
 }
 
 TEST(PictureDrawing, OpaqueFillsTheRectangleFirst) {
-  ObjectSpec spec = PictureObject({0, 0, 6, 2}, {"RG", "GR"});
+  ObjectRecord spec = PictureObject({0, 0, 6, 2}, {"RG", "GR"});
   spec.opaque = 1;
   spec.background = kYellow;
   spec.flags[0] = 1;
@@ -83,12 +83,12 @@ class BlendedPicture : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(BlendedPicture, MixesThePictureIntoThePage) {
   const BlendCase& c = GetParam();
-  ObjectSpec spec = Object(OBJ_PICTURE, {0, 0, 4, 1});
+  ObjectRecord spec = Object(OBJ_PICTURE, {0, 0, 4, 1});
   spec.slots[0] = Bytes3(4, 1, c.picture, c.picture, c.picture);
   spec.useMask = 1;
   spec.opacity = c.opacity;
   if (c.maskRed) {
-    testsupport::PictureSpec mask;
+    docwriter::PictureRecord mask;
     mask.width = static_cast<int32_t>(c.maskRed->size());
     mask.height = 1;
     for (BYTE r : *c.maskRed) mask.pixels.insert(mask.pixels.end(), {r, 0, 0});
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(BlendedPicture, KeyPixelsStayUntouched) {
-  ObjectSpec spec = Object(OBJ_PICTURE, {0, 0, 3, 1});
+  ObjectRecord spec = Object(OBJ_PICTURE, {0, 0, 3, 1});
   spec.slots[0] = Art({"RWR"}, kColours);
   spec.useMask = 1;
   spec.opacity = 1.0;
@@ -174,7 +174,7 @@ TEST(VideoStill, DrawnUnlessTheVideoShowsItsOwnPictures) {
     int Command(int, void*) override { return 1; }
     BOOL still = FALSE;
   };
-  ObjectSpec spec = Object(OBJ_VIDEO, {0, 0, 2, 1});
+  ObjectRecord spec = Object(OBJ_VIDEO, {0, 0, 2, 1});
   spec.slots[0] = Art({"RG"}, kColours);
   auto o = ReadObject(spec);
   EXPECT_EQ(Drawn(*o, 2, 1)[0], "RG");
@@ -189,7 +189,7 @@ TEST(VideoStill, DrawnUnlessTheVideoShowsItsOwnPictures) {
 // ---- bitmap buttons ----
 
 TEST(BitmapButton, OnePictureByStateAtItsOffsetWithItsKey) {
-  ObjectSpec spec = Object(OBJ_BITMAP_BUTTON, {1, 1, 3, 3});
+  ObjectRecord spec = Object(OBJ_BITMAP_BUTTON, {1, 1, 3, 3});
   spec.slots[0] = Art({"RR", "RB"}, kColours);
   spec.slots[1] = Art({"GB", "GG"}, kColours);
   spec.slots[2] = Art({"YY", "BY"}, kColours);
@@ -213,7 +213,7 @@ TEST(BitmapButton, OnePictureByStateAtItsOffsetWithItsKey) {
 }
 
 TEST(BitmapButton, FramedButtonPushesItsPictureWhenPressed) {
-  ObjectSpec spec = Object(OBJ_BITMAP_BUTTON, {0, 0, 30, 30});
+  ObjectRecord spec = Object(OBJ_BITMAP_BUTTON, {0, 0, 30, 30});
   spec.slots[0] = Solid(6, 4, kRed);
   spec.options[0] = 1;
   const int ex = GetSystemMetrics(SM_CXEDGE), ey = GetSystemMetrics(SM_CYEDGE);
@@ -238,8 +238,8 @@ TEST(BitmapButton, FramedButtonPushesItsPictureWhenPressed) {
 TEST(BitmapButton, AlphaAtlasBlendsTheStateOverThePage) {
   // A 4 x 2 atlas: normal red, hover green, pressed (bottom-left) blue, and the alphas
   // in the bottom-right quadrant: 255 for normal, 0 for hover, 128 for pressed.
-  ObjectSpec spec = Object(OBJ_BITMAP_BUTTON, {0, 0, 2, 1});
-  testsupport::PictureSpec atlas = Art({"RRGG", "BB.."}, kColours);
+  ObjectRecord spec = Object(OBJ_BITMAP_BUTTON, {0, 0, 2, 1});
+  docwriter::PictureRecord atlas = Art({"RRGG", "BB.."}, kColours);
   for (int i : {2, 3}) {
     atlas.pixels[(4 + i) * 3 + 0] = 255;
     atlas.pixels[(4 + i) * 3 + 1] = 0;
@@ -263,8 +263,8 @@ TEST(BitmapButton, AlphaAtlasBlendsTheStateOverThePage) {
 
 // ---- grids ----
 
-ObjectSpec Grid(int columns, int rows, int initial) {
-  ObjectSpec spec = Object(OBJ_GRID, {1, 0, 40, 40});
+ObjectRecord Grid(int columns, int rows, int initial) {
+  ObjectRecord spec = Object(OBJ_GRID, {1, 0, 40, 40});
   spec.params = {columns, rows, 0, initial, 0};
   spec.slots[0] = Art({"RR", "R."}, kColours);
   spec.slots[1] = Solid(2, 2, kGreen);

@@ -7,18 +7,19 @@
 
 #include "document/DocumentHost.h"
 #include "document/PageObject.h"
-#include "document/DocTestUtil.h"
+#include "support/ReadBack.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/framework/Profile.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TempDir.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
-using doctest::ReadBack;
-using doctest::ReadRaw;
+using namespace docwriter;
+using testsupport::ReadBack;
+using testsupport::ReadRaw;
 using testsupport::TempDir;
 using platform::headless::ExpectMessageBox;
 
@@ -35,8 +36,8 @@ void PatchAt(ArchiveWriter& w, const std::vector<uint8_t>& pattern, size_t offse
 std::string Mark(const CScript& s) { return s.GetCount() ? s.GetLine(0)->m_strTarget : std::string(); }
 
 // An object that fills every gated field with a value other than its default.
-ObjectSpec RichObject(int32_t kind) {
-  ObjectSpec o;
+ObjectRecord RichObject(int32_t kind) {
+  ObjectRecord o;
   o.kind = kind;
   o.name = "rich";
   o.withFirstScripts = true;
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(AroundEveryGate, ObjectVersionGates,
 
 TEST(ObjectRecord, NegativeKindAtVersionThreeCarriesNoScripts) {
   TestDocumentHost host(3);
-  ObjectSpec spec = RichObject(OBJ_TEXT);
+  ObjectRecord spec = RichObject(OBJ_TEXT);
   ArchiveWriter w;
   WriteObject(w, spec, 3);
   CPageObject o;
@@ -117,7 +118,7 @@ TEST(ObjectRecord, NegativeKindAtVersionThreeCarriesNoScripts) {
 
 TEST(ObjectRecord, CopyHasNoImageBlock) {
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.copy = 1;
   spec.slots[0] = Pixels(PixelEncoding::Raw, 2, 2);  // not written for a copy
   spec.polygon = {{9, 9}};
@@ -137,7 +138,7 @@ TEST(ObjectRecord, SavedMaskGateAtTwentyOne) {
   // versions store slot 3, whose width of 600000 is an ordinary width.
   for (int v : {20, 21}) {
     TestDocumentHost host(v);
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.kind = OBJ_PICTURE;
     spec.slots[2] = Pixels(PixelEncoding::Raw, 2, 1, 5);
     spec.savedMask = Pixels(PixelEncoding::EncodedRaw, 1, 1, 77);
@@ -151,7 +152,7 @@ TEST(ObjectRecord, SavedMaskGateAtTwentyOne) {
 
 TEST(ObjectRecord, FlagsColoursOffsetsAndFont) {
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.flags = {1, 0, 1};
   spec.colors = {0x010203, 0x040506, 0x070809};
   spec.offsets = {1, 2, 3, 4};
@@ -179,7 +180,7 @@ TEST(ObjectRecord, FlagsColoursOffsetsAndFont) {
 TEST(ObjectRecord, FaceNameOfThirtyTwoCharactersKeepsTheDefault) {
   TestDocumentHost host;
   for (size_t len : {31u, 32u}) {
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.faceName = std::string(len, 'F');
     ArchiveWriter w;
     WriteObject(w, spec, 27);
@@ -232,7 +233,7 @@ TEST_F(ProfileFont, NewObjectsTakeTheDefaultFontFromTheProfile) {
 
   // A record's face name that does not fit leaves the profile's in force.
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.faceName = std::string(32, 'F');
   ArchiveWriter w;
   WriteObject(w, spec, 27);
@@ -250,9 +251,9 @@ TEST_F(ProfileFont, LongProfileFaceNameIsCutToThirtyOneCharacters) {
 
 TEST(ObjectRecord, MetafileRecord) {
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_METAFILE;
-  spec.metafile = MetafileSpec{-10, -20, 300, 400, 1440, {1, 2, 3, 4, 5}};
+  spec.metafile = MetafileRecord{-10, -20, 300, 400, 1440, {1, 2, 3, 4, 5}};
   ArchiveWriter w;
   WriteObject(w, spec, 27);
   CPageObject o;
@@ -288,7 +289,7 @@ class ObjectPictureEncodings : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(ObjectPictureEncodings, SlotHoldsThePixelsStored) {
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_PICTURE;
   spec.slots[0] = Pixels(GetParam().encoding, 3, 2, 11);
   spec.slots[1] = Pixels(GetParam().encoding, 1, 1, 200);
@@ -313,9 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Every, ObjectPictureEncodings,
 TEST(ObjectPicture, JpegDecodesToTheFilesOwnSize) {
   TestDocumentHost host;
   const imgtest::Pnm ref = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_444.ppm"));
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_PICTURE;
-  PictureSpec jpeg;
+  PictureRecord jpeg;
   jpeg.encoding = PixelEncoding::Jpeg;
   jpeg.width = 1;  // the stored size gives way to the file's
   jpeg.height = 1;
@@ -332,8 +333,8 @@ TEST(ObjectPicture, JpegDecodesToTheFilesOwnSize) {
 
 TEST(ObjectPicture, JpegThatDoesNotDecodeLeavesTheSlotEmptySilently) {
   TestDocumentHost host;
-  ObjectSpec spec;
-  PictureSpec bad;
+  ObjectRecord spec;
+  PictureRecord bad;
   bad.encoding = PixelEncoding::Jpeg;
   bad.width = bad.height = 4;
   bad.jpeg = {0xFF, 0xD8, 0x00, 0x11, 0x22};
@@ -348,8 +349,8 @@ TEST(ObjectPicture, JpegThatDoesNotDecodeLeavesTheSlotEmptySilently) {
 
 TEST(ObjectPicture, DamagedZlibDataKeepsASlotOfTheRightSize) {
   TestDocumentHost host;
-  ObjectSpec spec;
-  const PictureSpec zl = Pixels(PixelEncoding::Zlib, 2, 1, 3);
+  ObjectRecord spec;
+  const PictureRecord zl = Pixels(PixelEncoding::Zlib, 2, 1, 3);
   spec.slots[0] = zl;
   ArchiveWriter w;
   WriteObject(w, spec, 27);
@@ -363,9 +364,9 @@ TEST(ObjectPicture, DamagedZlibDataKeepsASlotOfTheRightSize) {
 
 TEST(ObjectPicture, OldVideoMaskIsWidenedAndInverted) {
   TestDocumentHost host(22);
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_VIDEO;
-  PictureSpec mask = Pixels(PixelEncoding::Raw, 3, 1);
+  PictureRecord mask = Pixels(PixelEncoding::Raw, 3, 1);
   mask.pixels = {0, 128, 255, 1, 2, 3, 4, 5, 6};  // one byte a pixel in the first three
   spec.slots[2] = mask;
   ArchiveWriter w;
@@ -387,7 +388,7 @@ TEST(ObjectPicture, OldVideoMaskIsWidenedAndInverted) {
 TEST(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
   for (int v : {21, 22, 26, 27}) {
     TestDocumentHost host(v);
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.kind = OBJ_VIDEO;
     spec.params = {1, 2, 3, 4, 5};
     spec.useMask = 6;
@@ -423,7 +424,7 @@ TEST(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
 
 TEST(ObjectFixups, OldVideoWithoutMaskDoesNotUseOne) {
   TestDocumentHost host(21);
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_VIDEO;
   spec.useMask = 1;
   ArchiveWriter w;
@@ -445,7 +446,7 @@ class LineFixups : public testing::TestWithParam<RectCase> {};
 
 TEST_P(LineFixups, RectangleFollowsTheVersion) {
   TestDocumentHost host(GetParam().version);
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.kind = OBJ_LINE;
   spec.rect = {10, 20, 110, 70};
   ArchiveWriter w;
@@ -479,7 +480,7 @@ TEST(ObjectFixups, PushButtonAndListBoxDefaults) {
   };
   for (const Case& c : cases) {
     TestDocumentHost host(c.version);
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.kind = c.kind;
     spec.colors[2] = 0x111111;
     spec.clr4 = 0x222222;
@@ -497,17 +498,17 @@ TEST(ObjectFixups, PushButtonAndListBoxDefaults) {
 
 struct RefusalCase {
   const char* name;
-  PictureSpec picture;
+  PictureRecord picture;
   const char* message;
 };
 
-PictureSpec With(PictureSpec p, std::optional<int32_t> length) {
+PictureRecord With(PictureRecord p, std::optional<int32_t> length) {
   p.declaredLength = length;
   return p;
 }
 
-PictureSpec Sized(PixelEncoding e, int32_t w, int32_t h) {
-  PictureSpec p;
+PictureRecord Sized(PixelEncoding e, int32_t w, int32_t h) {
+  PictureRecord p;
   p.encoding = e;
   p.width = w;
   p.height = h;
@@ -520,7 +521,7 @@ class ObjectPictureRefusals : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(ObjectPictureRefusals, EndTheLoadWithTheirMessage) {
   TestDocumentHost host;
-  ObjectSpec spec;
+  ObjectRecord spec;
   spec.slots[0] = GetParam().picture;
   ArchiveWriter w;
   WriteObject(w, spec, 27);
@@ -554,7 +555,7 @@ TEST(ObjectPicture, ZlibSizeOtherThanTheSlotIsRefusedAndSkipped) {
   // since it cannot be the 2 x 1 slot's picture); the record goes on.
   for (int32_t size : {5, 7, 75000000}) {
     TestDocumentHost host;
-    ObjectSpec spec;
+    ObjectRecord spec;
     spec.slots[0] = With(Pixels(PixelEncoding::Zlib, 2, 1), size);
     spec.slots[1] = Pixels(PixelEncoding::Raw, 1, 1, 33);
     spec.text = "after";
@@ -573,13 +574,13 @@ TEST(ObjectRecord, CountsBeyondTheDataStopBeforeAllocating) {
   TestDocumentHost host;
   struct Case {
     const char* name;
-    std::function<void(ObjectSpec&)> spoil;
+    std::function<void(ObjectRecord&)> spoil;
   } cases[] = {
-      {"members", [](ObjectSpec& o) { o.memberCountOverride = 1000000000; }},
-      {"polygon", [](ObjectSpec& o) { o.polygonCountOverride = 0x7FFFFFFF; }},
+      {"members", [](ObjectRecord& o) { o.memberCountOverride = 1000000000; }},
+      {"polygon", [](ObjectRecord& o) { o.polygonCountOverride = 0x7FFFFFFF; }},
   };
   for (const Case& c : cases) {
-    ObjectSpec spec;
+    ObjectRecord spec;
     c.spoil(spec);
     ArchiveWriter w;
     WriteObject(w, spec, 27);
@@ -592,7 +593,7 @@ TEST(ObjectRecord, LengthsBeyondTheDataStop) {
   TestDocumentHost host;
   // The GIF length follows the (unique) timer id; the metafile's byte count
   // precedes its bytes. Each is made to run past the end of the data.
-  ObjectSpec gif;
+  ObjectRecord gif;
   gif.kind = OBJ_ANIMATED_GIF;
   gif.gifTimerId = 0x0BADF00D;
   gif.gif = {7, 7, 7};
@@ -600,9 +601,9 @@ TEST(ObjectRecord, LengthsBeyondTheDataStop) {
   WriteObject(g, gif, 27);
   PatchAt(g, {0x0D, 0xF0, 0xAD, 0x0B, 3, 0, 0, 0}, 7, 0x7F);
 
-  ObjectSpec meta;
+  ObjectRecord meta;
   meta.kind = OBJ_METAFILE;
-  meta.metafile = MetafileSpec{0, 0, 1, 1, 0, {0xE1, 0xE2, 0xE3}};
+  meta.metafile = MetafileRecord{0, 0, 1, 1, 0, {0xE1, 0xE2, 0xE3}};
   ArchiveWriter m;
   WriteObject(m, meta, 27);
   PatchAt(m, {3, 0, 0, 0, 0xE1, 0xE2, 0xE3}, 3, 0x80);  // a negative count

@@ -8,7 +8,7 @@
 #include "support/TestDocumentHost.h"
 
 using namespace rendertest;
-using testsupport::ObjectSpec;
+using docwriter::ObjectRecord;
 
 namespace {
 
@@ -38,7 +38,7 @@ class ScrollBars : public testing::Test {
 
   // A 60 x 40 object at (10, 10) showing an unstretched picture of the given size.
   std::unique_ptr<CPageObject> Picture(int w, int h, POINT view = {0, 0}) {
-    ObjectSpec spec = Object(OBJ_PICTURE, {10, 10, 70, 50});
+    ObjectRecord spec = Object(OBJ_PICTURE, {10, 10, 70, 50});
     spec.slots[0] = Solid(w, h, kRed);
     spec.stretched = 0;
     spec.view = {view.x, view.y};

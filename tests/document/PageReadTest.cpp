@@ -3,26 +3,27 @@
 #include <algorithm>
 #include <string>
 
-#include "document/DocTestUtil.h"
+#include "support/ReadBack.h"
 #include "document/DocumentHost.h"
 #include "document/Page.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
-using doctest::ReadBack;
-using doctest::ReadRaw;
+using namespace docwriter;
+using testsupport::ReadBack;
+using testsupport::ReadRaw;
 using platform::headless::ExpectMessageBox;
 
 namespace {
 
 std::string Mark(const CScript& s) { return s.GetCount() ? s.GetLine(0)->m_strTarget : std::string(); }
 
-PageSpec RichPage() {
-  PageSpec p;
+PageRecord RichPage() {
+  PageRecord p;
   p.name = "Intro";
   p.cursor = 3;
   p.background = Pixels(PixelEncoding::Raw, 2, 2, 9);
@@ -79,7 +80,7 @@ TEST(PageRecord, CursorIsTheStoredValueLessOne) {
   TestDocumentHost host;
   const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {17, 16}, {-5, 0}, {INT32_MIN, 0}};
   for (auto [stored, expected] : cases) {
-    PageSpec spec;
+    PageRecord spec;
     spec.cursor = stored;
     ArchiveWriter w;
     WritePage(w, spec, 27);
@@ -91,7 +92,7 @@ TEST(PageRecord, CursorIsTheStoredValueLessOne) {
 
 TEST(PageRecord, DefaultsWithoutPicture) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.name = "Plain";
   ArchiveWriter w;
   WritePage(w, spec, 27);
@@ -111,7 +112,7 @@ class PageBackgroundEncodings : public testing::TestWithParam<PixelEncoding> {};
 
 TEST_P(PageBackgroundEncodings, PixelsAndSizeAsStored) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.background = Pixels(GetParam(), 3, 2, 21);
   spec.color = 0x445566;  // the field after the picture
   ArchiveWriter w;
@@ -133,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Every, PageBackgroundEncodings,
 TEST(PageBackground, JpegKeepsTheFilesOwnSize) {
   TestDocumentHost host;
   const imgtest::Pnm ref = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_420.ppm"));
-  PageSpec spec;
-  PictureSpec jpeg;
+  PageRecord spec;
+  PictureRecord jpeg;
   jpeg.encoding = PixelEncoding::Jpeg;
   jpeg.width = 640;
   jpeg.height = 480;
@@ -151,8 +152,8 @@ TEST(PageBackground, JpegKeepsTheFilesOwnSize) {
 
 TEST(PageBackground, UndecodableJpegLeavesNoPixelsSilently) {
   TestDocumentHost host;
-  PageSpec spec;
-  PictureSpec jpeg;
+  PageRecord spec;
+  PictureRecord jpeg;
   jpeg.encoding = PixelEncoding::Jpeg;
   jpeg.width = jpeg.height = 2;
   jpeg.jpeg = {1, 2, 3, 4, 5, 6};
@@ -167,7 +168,7 @@ TEST(PageBackground, UndecodableJpegLeavesNoPixelsSilently) {
 
 TEST(PageBackground, DamagedZlibShowsItsMessageAndReadsOn) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.background = Pixels(PixelEncoding::Zlib, 2, 2, 1);
   spec.name = "Damaged";
   ArchiveWriter w;
@@ -185,19 +186,19 @@ TEST(PageBackground, DamagedZlibShowsItsMessageAndReadsOn) {
 
 struct PageRefusal {
   const char* name;
-  PictureSpec picture;
+  PictureRecord picture;
   const char* message;
 };
 
 void PrintTo(const PageRefusal& c, std::ostream* os) { *os << c.name; }
 
-PictureSpec With(PictureSpec p, int32_t length) {
+PictureRecord With(PictureRecord p, int32_t length) {
   p.declaredLength = length;
   return p;
 }
 
-PictureSpec Sized(PixelEncoding e, int32_t w, int32_t h, std::optional<int32_t> length = {}) {
-  PictureSpec p;
+PictureRecord Sized(PixelEncoding e, int32_t w, int32_t h, std::optional<int32_t> length = {}) {
+  PictureRecord p;
   p.encoding = e;
   p.width = w;
   p.height = h;
@@ -206,7 +207,7 @@ PictureSpec Sized(PixelEncoding e, int32_t w, int32_t h, std::optional<int32_t> 
 }
 
 // A picture whose stored bytes are fewer than its size asks for.
-PictureSpec WithPixels(PictureSpec p, size_t n) {
+PictureRecord WithPixels(PictureRecord p, size_t n) {
   p.pixels = PatternBytes(n, 1);
   return p;
 }
@@ -215,7 +216,7 @@ class PageBackgroundRefusals : public testing::TestWithParam<PageRefusal> {};
 
 TEST_P(PageBackgroundRefusals, EndTheLoadWithTheirMessage) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.background = GetParam().picture;
   ArchiveWriter w;
   WritePage(w, spec, 27);
@@ -245,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageBackground, EncodedLengthAtTheLimitIsRead) {
   // 75,000,000 passes the test; the data then runs out, which is the archive's error.
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.background = Sized(PixelEncoding::Jpeg, 1, 1, 75000000);
   ArchiveWriter w;
   WritePage(w, spec, 27);
@@ -258,7 +259,7 @@ TEST(PageBackground, EncodedLengthAtTheLimitIsRead) {
 TEST(PageWipeMask, RawAndPackedBlocks) {
   TestDocumentHost host;
   for (bool packed : {false, true}) {
-    PageSpec spec;
+    PageRecord spec;
     spec.wipe.width = 3;
     spec.wipe.height = 3;
     spec.wipe.mask = PatternBytes(9, 50);
@@ -273,7 +274,7 @@ TEST(PageWipeMask, RawAndPackedBlocks) {
 
 TEST(PageWipeMask, SizeZeroHasNoPackedSize) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.wipe.width = 8;
   spec.wipe.height = 8;
   spec.invert = 1;
@@ -287,7 +288,7 @@ TEST(PageWipeMask, SizeZeroHasNoPackedSize) {
 
 TEST(PageWipeMask, DamagedDataShowsItsMessage) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.wipe.width = 4;
   spec.wipe.height = 4;
   spec.wipe.mask = PatternBytes(16, 3);
@@ -307,7 +308,7 @@ TEST(PageWipeMask, DamagedDataShowsItsMessage) {
 
 TEST(PageWipeMask, MaskOfAnotherSizeThanItsPicturesIsDropped) {
   TestDocumentHost host;
-  PageSpec spec;
+  PageRecord spec;
   spec.wipe.width = 4;
   spec.wipe.height = 4;
   spec.wipe.mask = PatternBytes(10, 3);  // not 16
@@ -323,7 +324,7 @@ TEST(PageWipeMask, MaskOfAnotherSizeThanItsPicturesIsDropped) {
 TEST(PageWipeMask, SizesTheDataCannotHoldStop) {
   TestDocumentHost host;
   for (int32_t size : {-1, 0x7FFFFFFF, 1000}) {
-    PageSpec spec;
+    PageRecord spec;
     spec.wipe.width = 10;
     spec.wipe.height = 100;
     spec.wipe.mask = PatternBytes(8, 1);

@@ -12,8 +12,8 @@
 
 #include "document/PageManager.h"
 #include "platform/framework/Archive.h"
-#include "support/ArchiveWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/ArchiveWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/GdiCanvas.h"
 
 namespace rendertest {
@@ -25,9 +25,9 @@ inline constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 inline constexpr COLORREF kYellow = 0x00FFFF, kGrey = 0x808080;
 
 // A raw picture drawn as rows of characters, each a colour of the legend.
-inline testsupport::PictureSpec Art(const std::vector<std::string>& rows, const Legend& legend) {
-  testsupport::PictureSpec p;
-  p.encoding = testsupport::PixelEncoding::Raw;
+inline docwriter::PictureRecord Art(const std::vector<std::string>& rows, const Legend& legend) {
+  docwriter::PictureRecord p;
+  p.encoding = docwriter::PixelEncoding::Raw;
   p.height = static_cast<int32_t>(rows.size());
   p.width = rows.empty() ? 0 : static_cast<int32_t>(rows[0].size());
   for (const std::string& row : rows)
@@ -40,16 +40,16 @@ inline testsupport::PictureSpec Art(const std::vector<std::string>& rows, const 
   return p;
 }
 
-inline testsupport::PictureSpec Solid(int w, int h, COLORREF color) {
+inline docwriter::PictureRecord Solid(int w, int h, COLORREF color) {
   return Art(std::vector<std::string>(static_cast<size_t>(h), std::string(static_cast<size_t>(w), 'x')),
              {{'x', color}});
 }
 
 // A picture whose every pixel holds the same three bytes (a mask or an atlas quadrant).
-inline testsupport::PictureSpec Bytes3(int w, int h, BYTE r, BYTE g, BYTE b) { return Solid(w, h, RGB(r, g, b)); }
+inline docwriter::PictureRecord Bytes3(int w, int h, BYTE r, BYTE g, BYTE b) { return Solid(w, h, RGB(r, g, b)); }
 
-inline testsupport::ObjectSpec Object(int kind, std::array<int32_t, 4> rect, const std::string& name = "obj") {
-  testsupport::ObjectSpec o;
+inline docwriter::ObjectRecord Object(int kind, std::array<int32_t, 4> rect, const std::string& name = "obj") {
+  docwriter::ObjectRecord o;
   o.kind = kind;
   o.rect = rect;
   o.name = name;
@@ -57,9 +57,9 @@ inline testsupport::ObjectSpec Object(int kind, std::array<int32_t, 4> rect, con
 }
 
 // A document of one page (and the masters as given) read back into a page manager.
-inline std::unique_ptr<CPageManager> Load(const testsupport::PageManagerSpec& spec, int version = 27) {
-  testsupport::ArchiveWriter w;
-  testsupport::WritePageManager(w, spec, version);
+inline std::unique_ptr<CPageManager> Load(const docwriter::PageManagerRecord& spec, int version = 27) {
+  docwriter::ArchiveWriter w;
+  docwriter::WritePageManager(w, spec, version);
   auto pm = std::make_unique<CPageManager>();
   CMemFile file(w.bytes().data(), w.size());
   CArchive ar(&file, CArchive::load);
@@ -67,10 +67,10 @@ inline std::unique_ptr<CPageManager> Load(const testsupport::PageManagerSpec& sp
   return pm;
 }
 
-inline testsupport::PageManagerSpec OnePage(std::vector<testsupport::ObjectSpec> objects,
+inline docwriter::PageManagerRecord OnePage(std::vector<docwriter::ObjectRecord> objects,
                                             COLORREF background = kWhite) {
-  testsupport::PageManagerSpec spec;
-  testsupport::PageSpec page;
+  docwriter::PageManagerRecord spec;
+  docwriter::PageRecord page;
   page.name = "Main";
   page.color = background;
   page.objects = std::move(objects);
@@ -79,9 +79,9 @@ inline testsupport::PageManagerSpec OnePage(std::vector<testsupport::ObjectSpec>
 }
 
 // One object read back from its record.
-inline std::unique_ptr<CPageObject> ReadObject(const testsupport::ObjectSpec& spec, int version = 27) {
-  testsupport::ArchiveWriter w;
-  testsupport::WriteObject(w, spec, version);
+inline std::unique_ptr<CPageObject> ReadObject(const docwriter::ObjectRecord& spec, int version = 27) {
+  docwriter::ArchiveWriter w;
+  docwriter::WriteObject(w, spec, version);
   auto o = std::make_unique<CPageObject>();
   CMemFile file(w.bytes().data(), w.size());
   CArchive ar(&file, CArchive::load);

@@ -17,8 +17,8 @@
 #include "document/PageManager.h"
 #include "platform/framework/Archive.h"
 #include "platform/headless/Headless.h"
-#include "support/ArchiveWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/ArchiveWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/EmfWriter.h"
 #include "support/TestDocumentHost.h"
 
@@ -32,16 +32,17 @@ std::vector<uint8_t> Picture() {
   return e.Finish();
 }
 
-testsupport::PageManagerSpec SeedPages(int version) {
+docwriter::PageManagerRecord SeedPages(int version) {
   using namespace testsupport;
-  PageManagerSpec pm;
-  PageSpec page;
+  using namespace docwriter;
+  PageManagerRecord pm;
+  PageRecord page;
   page.name = "Intro";
   page.background = Pixels(PixelEncoding::Zlib, 4, 3);
   page.enterScript = MarkedScript("enter");
   page.exitScript = MarkedScript("exit");
   for (int kind : {1, 2, 3, 14, 30}) {
-    ObjectSpec o;
+    ObjectRecord o;
     o.kind = kind;
     o.name = "o" + std::to_string(kind);
     o.rect = {kind, kind, kind + 20, kind + 10};
@@ -49,11 +50,11 @@ testsupport::PageManagerSpec SeedPages(int version) {
     o.slots[0] = Pixels(PixelEncoding::Raw, 2, 2);
     o.scripts[0] = MarkedScript("click");
     o.polygon = {{0, 0}, {10, 2}, {4, 9}};
-    if (kind == 14) o.metafile = MetafileSpec{0, 0, 10, 10, 254, Picture()};
+    if (kind == 14) o.metafile = MetafileRecord{0, 0, 10, 10, 254, Picture()};
     page.objects.push_back(o);
   }
   pm.pages.push_back(page);
-  PageSpec second;
+  PageRecord second;
   second.name = "End";
   second.firstPageBackground = 1;
   second.wipe = {2, 2, {1, 2, 3, 4}, version >= 11};
@@ -61,7 +62,7 @@ testsupport::PageManagerSpec SeedPages(int version) {
   pm.masterPage.objects.push_back(page.objects[0]);
   pm.masterLayer.objects.push_back(page.objects[1]);
   pm.polygon = {{0, 0}, {10, 0}, {5, 8}};
-  pm.shapeMask = ShapeMaskSpec{3, 2, {255, 0, 255, 0, 255, 0}};
+  pm.shapeMask = ShapeMaskRecord{3, 2, {255, 0, 255, 0, 255, 0}};
   if (version > 6) pm.files.push_back({10, "notes.txt", PatternBytes(40, 3), version >= 11});
   return pm;
 }
@@ -69,10 +70,10 @@ testsupport::PageManagerSpec SeedPages(int version) {
 void WriteSeeds(const std::string& folder) {
   std::filesystem::create_directories(folder);
   for (int version : {2, 5, 8, 12, 13, 19, 21, 27}) {
-    testsupport::ArchiveWriter w;
+    docwriter::ArchiveWriter w;
     // The first byte selects the version the record is read under.
     w.Byte(static_cast<uint8_t>(version - 1));
-    testsupport::WritePageManager(w, SeedPages(version), version);
+    docwriter::WritePageManager(w, SeedPages(version), version);
     std::ofstream(folder + "/record" + std::to_string(version), std::ios::binary)
         .write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
   }

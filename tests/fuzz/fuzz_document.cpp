@@ -17,27 +17,28 @@
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TempDir.h"
 
 namespace {
 
-using testsupport::Bytes;
+using docwriter::Bytes;
 
 Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-testsupport::PageManagerSpec SeedPages(int version) {
+docwriter::PageManagerRecord SeedPages(int version) {
   using namespace testsupport;
-  PageManagerSpec pm;
-  PageSpec page;
+  using namespace docwriter;
+  PageManagerRecord pm;
+  PageRecord page;
   page.name = "Intro";
   page.background = Pixels(PixelEncoding::Zlib, 4, 3);
   page.enterScript = MarkedScript("enter");
-  ObjectSpec button;
+  ObjectRecord button;
   button.name = "Next";
   button.kind = 2;
   button.text = "Go on";
@@ -45,7 +46,7 @@ testsupport::PageManagerSpec SeedPages(int version) {
   button.scripts[0] = MarkedScript("click");
   page.objects.push_back(button);
   pm.pages.push_back(page);
-  PageSpec second;
+  PageRecord second;
   second.name = "End";
   pm.pages.push_back(second);
   pm.polygon = {{0, 0}, {10, 0}, {5, 8}};
@@ -62,28 +63,28 @@ void WriteSeeds(const std::string& folder) {
   };
   const Bytes jpeg = ReadFile(std::string(ZVR_TEST_DATA) + "/jpeg/made_comments.jpg");
   for (int version : {2, 5, 8, 12, 13, 19, 21, 27}) {
-    testsupport::DocHeader h;
+    docwriter::DocumentHeader h;
     h.version = version;
     h.title = "Seed";
     h.ignoredList1 = {1, 2};
-    put(testsupport::WriteDocument(h));
-    put(testsupport::WriteDocument(h, SeedPages(version)));
+    put(docwriter::WriteDocument(h));
+    put(docwriter::WriteDocument(h, SeedPages(version)));
     h.backdrop = 1;
     h.backdropPicturePresent = 1;
     h.backdropPictureWidth = 2;
     h.backdropPictureHeight = 2;
-    h.backdropImageBlock = testsupport::RawImageBlock(Bytes(12, 0x40));
-    put(testsupport::WriteDocument(h));
+    h.backdropImageBlock = docwriter::RawImageBlock(Bytes(12, 0x40));
+    put(docwriter::WriteDocument(h));
     if (version == 27 && !jpeg.empty()) {
-      h.backdropImageBlock = testsupport::JpegImageBlock(jpeg);
-      put(testsupport::WriteDocument(h));
+      h.backdropImageBlock = docwriter::JpegImageBlock(jpeg);
+      put(docwriter::WriteDocument(h));
     }
   }
-  testsupport::DocHeader inner;
+  docwriter::DocumentHeader inner;
   inner.version = 19;
-  const Bytes innerDoc = testsupport::WriteDocument(inner, SeedPages(19));
-  put(testsupport::WriteEnvelope(27, innerDoc, true));
-  put(testsupport::WriteEnvelope(13, innerDoc, false));
+  const Bytes innerDoc = docwriter::WriteDocument(inner, SeedPages(19));
+  put(docwriter::WriteEnvelope(27, innerDoc, true));
+  put(docwriter::WriteEnvelope(13, innerDoc, false));
 }
 
 }  // namespace

@@ -15,23 +15,24 @@
 #include "platform/framework/Archive.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/Gdi.h"
-#include "support/ArchiveWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/ArchiveWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TestDocumentHost.h"
 
 namespace {
 
 constexpr int kSide = 96;
 
-testsupport::PageManagerSpec SeedPages(int variant) {
+docwriter::PageManagerRecord SeedPages(int variant) {
   using namespace testsupport;
-  PageManagerSpec pm;
-  PageSpec page;
+  using namespace docwriter;
+  PageManagerRecord pm;
+  PageRecord page;
   page.name = "Main";
   page.background = Pixels(PixelEncoding::Raw, 5, 4);
   page.tile = variant & 1;
   for (int kind = 1; kind <= 30; ++kind) {
-    ObjectSpec o;
+    ObjectRecord o;
     o.kind = kind;
     o.name = "o" + std::to_string(kind);
     o.rect = {kind * 3 % 60, kind * 5 % 60, kind * 3 % 60 + 20, kind * 5 % 60 + 16};
@@ -63,8 +64,8 @@ testsupport::PageManagerSpec SeedPages(int variant) {
 void WriteSeeds(const std::string& folder) {
   std::filesystem::create_directories(folder);
   for (int variant = 0; variant < 4; ++variant) {
-    testsupport::ArchiveWriter w;
-    testsupport::WritePageManager(w, SeedPages(variant), 27);
+    docwriter::ArchiveWriter w;
+    docwriter::WritePageManager(w, SeedPages(variant), 27);
     std::ofstream(folder + "/render" + std::to_string(variant), std::ios::binary)
         .write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
   }

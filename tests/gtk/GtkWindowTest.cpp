@@ -22,8 +22,8 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerDlg.h"
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TempDir.h"
 
 // X last: its macros (None, Bool, Status...) would break the headers above.
@@ -36,8 +36,8 @@
 #include <X11/extensions/shape.h>
 
 using platform::gtk::GtkBackend;
-using testsupport::DocHeader;
-using testsupport::PageManagerSpec;
+using docwriter::DocumentHeader;
+using docwriter::PageManagerRecord;
 
 namespace {
 
@@ -98,8 +98,8 @@ long MotifDecorations(HWND hWnd) {
   return (flags & kDecorationsGiven) ? decorations : -1;
 }
 
-void Load(CPlayerDlg& dlg, const DocHeader& header, const PageManagerSpec& pages) {
-  testsupport::Bytes doc = testsupport::WriteDocument(header, pages);
+void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages) {
+  docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
   CMemFile file(doc.data(), doc.size());
   CArchive ar(&file, CArchive::load, 4096);
   dlg.m_bStarting = TRUE;
@@ -108,17 +108,17 @@ void Load(CPlayerDlg& dlg, const DocHeader& header, const PageManagerSpec& pages
   ASSERT_FALSE(dlg.m_bLoadFailed);
 }
 
-PageManagerSpec OnePage(COLORREF color) {
-  PageManagerSpec m;
-  testsupport::PageSpec page;
+PageManagerRecord OnePage(COLORREF color) {
+  PageManagerRecord m;
+  docwriter::PageRecord page;
   page.name = "First";
   page.color = color;
   m.pages = {page};
   return m;
 }
 
-DocHeader Header(int width, int height) {
-  DocHeader h;
+DocumentHeader Header(int width, int height) {
+  DocumentHeader h;
   h.pageWidth = width;
   h.pageHeight = height;
   return h;
@@ -169,7 +169,7 @@ class OnDisplay : public testing::Test {
 TEST_F(OnDisplay, AWindowWithoutCaptionAsksForNoDecorations) {
   for (int caption : {0, 1}) {
     CPlayerDlg dlg;
-    DocHeader h = Header(300, 200);
+    DocumentHeader h = Header(300, 200);
     h.caption = caption;
     Load(dlg, h, OnePage(RGB(0, 0, 255)));
     Open(dlg);
@@ -241,7 +241,7 @@ TEST_F(OnDisplay, TheWindowShapeIsTheRegionsRectangles) {
 TEST_F(OnDisplay, PositionMovedOnTheDisplayIsSavedAndRestored) {
   platform::WriteProfileInt("Kept", "X", 100);
   platform::WriteProfileInt("Kept", "Y", 60);
-  DocHeader h = Header(240, 160);
+  DocumentHeader h = Header(240, 160);
   h.rememberPosition = 1;
   h.profileSection = "Kept";
   {
@@ -286,7 +286,7 @@ std::vector<COLORREF> Screenshot(HWND hWnd, int width, int height) {
 TEST_F(OnDisplay, TheWindowShowsWhatTheHeadlessRenderDraws) {
   constexpr int kW = 160, kH = 100;
   CPlayerDlg dlg;
-  DocHeader h = Header(kW, kH);
+  DocumentHeader h = Header(kW, kH);
   h.frame = 1;
   Load(dlg, h, OnePage(RGB(230, 120, 20)));
 
@@ -342,7 +342,7 @@ TEST_F(OnDisplay, ZOrderModesAskTheWindowManagerToKeepTheWindowAboveOrOnTheDeskt
   };
   for (Case c : {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, false, true, true}}) {
     CPlayerDlg dlg;
-    DocHeader h = Header(120, 80);
+    DocumentHeader h = Header(120, 80);
     h.zOrder = c.zOrder;
     h.zOrderAgain = c.zOrder == 1 ? 1 : 0;
     Load(dlg, h, OnePage(RGB(0, 0, 0)));

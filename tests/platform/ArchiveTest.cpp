@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/framework/Archive.h"
-#include "support/ArchiveWriter.h"
+#include "docwriter/ArchiveWriter.h"
 #include "support/TempDir.h"
 
-using testsupport::ArchiveWriter;
+using docwriter::ArchiveWriter;
 using testsupport::TempDir;
 
 namespace {

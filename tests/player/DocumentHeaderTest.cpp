@@ -15,15 +15,15 @@
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
-#include "support/ArchiveWriter.h"
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/ArchiveWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/HeadlessTest.h"
 #include "support/TempDir.h"
 
 namespace hl = platform::headless;
-using testsupport::Bytes;
-using testsupport::DocHeader;
+using docwriter::Bytes;
+using docwriter::DocumentHeader;
 
 namespace {
 
@@ -41,10 +41,10 @@ class RecordingDlg : public CPlayerDlg {
 };
 
 // The header around an empty page manager's record.
-Bytes Document(const DocHeader& h) { return testsupport::WriteDocument(h); }
+Bytes Document(const DocumentHeader& h) { return docwriter::WriteDocument(h); }
 
 Bytes WithSentinel(Bytes doc) {
-  testsupport::ArchiveWriter w;
+  docwriter::ArchiveWriter w;
   w.Bytes(doc).Int(kSentinel);
   return w.bytes();
 }
@@ -58,8 +58,8 @@ uint64_t LoadImage(CPlayerDlg& dlg, const Bytes& doc) {
 }
 
 // A header whose every field differs from the constructor's default, ignored fields included.
-DocHeader DistinctHeader(int version) {
-  DocHeader h;
+DocumentHeader DistinctHeader(int version) {
+  DocumentHeader h;
   h.version = version;
   h.dragByBackground = 0;
   h.backdropPictureMode = 2;
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, HeaderGateTest,
 TEST(DocumentHeader, OlderDocumentKeepsTheValuesOfFieldsItLacks) {
   RecordingDlg dlg;
   ASSERT_EQ(LoadImage(dlg, Document(DistinctHeader(27))), 0u);
-  DocHeader old;
+  DocumentHeader old;
   old.version = 4;
   old.title = "Old";
   ASSERT_EQ(LoadImage(dlg, Document(old)), 0u);
@@ -208,7 +208,7 @@ TEST(DocumentHeader, ZOrderDesktopModeAndBackgroundFill) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "z " << c.zOrder << "/" << c.zOrderAgain << " backdrop " << c.backdrop
                                     << " caption " << c.caption << " no fill " << c.noBackgroundFill);
-    DocHeader h;
+    DocumentHeader h;
     h.zOrder = c.zOrder;
     h.zOrderAgain = c.zOrderAgain;
     h.backdrop = c.backdrop;
@@ -231,16 +231,16 @@ TEST(DocumentHeader, DisplayModeSwitchAndForceFlag) {
   // The same window reads them in turn: the force flag of one document does not
   // outlive the next header read.
   for (const Case& c : {Case{2, TRUE, TRUE}, Case{1, TRUE, FALSE}, Case{5, TRUE, TRUE}, Case{0, FALSE, FALSE}}) {
-    DocHeader h;
+    DocumentHeader h;
     h.changeDisplayMode = c.value;
     ASSERT_EQ(LoadImage(dlg, Document(h)), 0u);
     EXPECT_EQ(dlg.m_bChangeDisplayMode != 0, c.wantChange != 0) << c.value;
     EXPECT_EQ(dlg.m_bForceDisplayMode, c.wantForce) << c.value;
   }
-  DocHeader forced;
+  DocumentHeader forced;
   forced.changeDisplayMode = 2;
   ASSERT_EQ(LoadImage(dlg, Document(forced)), 0u);
-  DocHeader old;
+  DocumentHeader old;
   old.version = 12;  // has no display-mode fields
   ASSERT_EQ(LoadImage(dlg, Document(old)), 0u);
   EXPECT_TRUE(dlg.m_bChangeDisplayMode);
@@ -248,7 +248,7 @@ TEST(DocumentHeader, DisplayModeSwitchAndForceFlag) {
 }
 
 TEST(DocumentHeader, EmptyProfileSectionBecomesZvr) {
-  DocHeader h;
+  DocumentHeader h;
   h.profileSection = "";
   RecordingDlg dlg;
   dlg.m_strProfileSection = "Other";
@@ -265,7 +265,7 @@ TEST(DocumentHeader, SignatureGivesTheVersion) {
   };
   for (const Case& c : {Case{"ZVRStudio27", 27}, Case{"ZVRStudioZVRStudio27", 27}, Case{"2ZVRStudio7", 27},
                         Case{"ZVRStudio 19xyz", 19}, Case{"ZVRStudio+20", 20}}) {
-    DocHeader h = DistinctHeader(c.version);
+    DocumentHeader h = DistinctHeader(c.version);
     h.signature = c.signature;
     RecordingDlg dlg;
     ASSERT_EQ(LoadImage(dlg, Document(h)), 0u) << c.signature;
@@ -277,7 +277,7 @@ TEST(DocumentHeader, SignatureGivesTheVersion) {
 // Version 0: its message, then OnOK; nothing more is read and the load is not a failure.
 TEST(DocumentHeader, VersionZeroClosesWithItsMessage) {
   for (const char* signature : {"ZVRStudio", "ZVRStudioabc", "ZVRStudio-0"}) {
-    testsupport::ArchiveWriter w;
+    docwriter::ArchiveWriter w;
     w.String(signature).Int(kSentinel);
     hl::ExpectMessageBox(IDOK, kNewerVersion);
     RecordingDlg dlg;
@@ -297,7 +297,7 @@ TEST(DocumentHeader, WrongSignatureFailsTheLoad) {
     Bytes bytes;
     const char* what;
   };
-  testsupport::ArchiveWriter other, lower, longString;
+  docwriter::ArchiveWriter other, lower, longString;
   other.String("ZVRPlayer27").Int(0);
   lower.String("zvrstudio27").Int(0);
   longString.Byte(40).Bytes("ZVRStudio27", 11);  // the string runs past the end
@@ -328,11 +328,11 @@ TEST(DocumentHeader, WrongSignatureFailsTheLoad) {
 // Cut anywhere after the signature, a document fails as one without a
 // signature does.
 TEST(DocumentHeader, TruncatedDocumentFailsLikeAForeignOne) {
-  DocHeader h = DistinctHeader(27);
+  DocumentHeader h = DistinctHeader(27);
   h.backdrop = 1;
   h.backdropPictureWidth = 2;
   h.backdropPictureHeight = 2;
-  h.backdropImageBlock = testsupport::RawImageBlock(Bytes(12, 0x80));
+  h.backdropImageBlock = docwriter::RawImageBlock(Bytes(12, 0x80));
   const Bytes doc = Document(h);
   const size_t signatureEnd = 1 + std::strlen("ZVRStudio27");
   for (size_t cut = signatureEnd; cut < doc.size(); ++cut) {
@@ -353,7 +353,7 @@ TEST(DocumentHeader, TruncatedDocumentFailsLikeAForeignOne) {
 
 // A hostile count of an ignored int list is refused against the bytes left.
 TEST(DocumentHeader, HugeIgnoredListIsATruncation) {
-  DocHeader h;
+  DocumentHeader h;
   h.ignoredList1 = {0x71717171};
   Bytes doc = Document(h);
   const Bytes countAndValue = {1, 0, 0, 0, 0x71, 0x71, 0x71, 0x71};
@@ -370,10 +370,10 @@ TEST(DocumentHeader, HugeIgnoredListIsATruncation) {
 // A record reader that refuses a block it cannot step over has shown its own
 // message; the load then fails without a second one.
 TEST(DocumentHeader, RefusedPageRecordFailsTheLoadWithItsOwnMessage) {
-  testsupport::PageManagerSpec pages;
-  testsupport::PageSpec page;
-  testsupport::PictureSpec background;
-  background.encoding = testsupport::PixelEncoding::Jpeg;
+  docwriter::PageManagerRecord pages;
+  docwriter::PageRecord page;
+  docwriter::PictureRecord background;
+  background.encoding = docwriter::PixelEncoding::Jpeg;
   background.width = background.height = 4;
   background.jpeg = Bytes(16, 0);
   background.declaredLength = 75000001;
@@ -383,7 +383,7 @@ TEST(DocumentHeader, RefusedPageRecordFailsTheLoadWithItsOwnMessage) {
     hl::ExpectMessageBox(IDOK, "This file is corrupted");
     RecordingDlg dlg;
     dlg.m_bStarting = starting;
-    LoadImage(dlg, testsupport::WriteDocument(DocHeader(), pages));
+    LoadImage(dlg, docwriter::WriteDocument(DocumentHeader(), pages));
     EXPECT_TRUE(dlg.m_bLoadFailed);
     EXPECT_EQ(dlg.m_nCancel, starting ? 0 : 1);
     testsupport::CheckHeadlessExpectations();
@@ -400,7 +400,7 @@ TEST_P(EnvelopeTest, RoundTrip) {
     for (int outerVersion : {13, 27}) {
       Bytes inner = Document(DistinctHeader(innerVersion));
       RecordingDlg dlg;
-      ASSERT_EQ(LoadImage(dlg, WithSentinel(testsupport::WriteEnvelope(outerVersion, inner, compress))), 4u);
+      ASSERT_EQ(LoadImage(dlg, WithSentinel(docwriter::WriteEnvelope(outerVersion, inner, compress))), 4u);
       EXPECT_FALSE(dlg.m_bLoadFailed);
       EXPECT_EQ(theApp.m_nDocVersion, innerVersion);
       EXPECT_EQ(dlg.m_strTitle, "Show");
@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(CompressedAndRaw, EnvelopeTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "zlib" : "raw"; });
 
 TEST(Envelope, UnpackedSizeZeroEndsTheLoad) {
-  testsupport::ArchiveWriter w;
+  docwriter::ArchiveWriter w;
   w.String("ZVRStudio27").Int(1).Dword(0).Int(kSentinel);
   RecordingDlg dlg;
   EXPECT_EQ(LoadImage(dlg, w.bytes()), 4u);
@@ -427,8 +427,8 @@ TEST(Envelope, UnpackedSizeZeroEndsTheLoad) {
 TEST(Envelope, DamagedEnvelopeEndsTheLoadWithItsMessage) {
   const Bytes inner = Document(DistinctHeader(27));
   const uint32_t innerSize = static_cast<uint32_t>(inner.size());
-  const uint32_t packedSize = static_cast<uint32_t>(testsupport::Deflate(inner).size());
-  Bytes garbled = testsupport::WriteEnvelope(27, inner, true);
+  const uint32_t packedSize = static_cast<uint32_t>(docwriter::Deflate(inner).size());
+  Bytes garbled = docwriter::WriteEnvelope(27, inner, true);
   garbled[garbled.size() - packedSize / 2] ^= 0x5A;
   garbled[garbled.size() - packedSize / 2 + 1] ^= 0xA5;
   struct Case {
@@ -437,14 +437,14 @@ TEST(Envelope, DamagedEnvelopeEndsTheLoadWithItsMessage) {
   };
   const Case cases[] = {
       {"garbled zlib data", garbled},
-      {"unpacked size too large", testsupport::WriteEnvelope(27, inner, true, {innerSize + 1, {}})},
-      {"unpacked size too small", testsupport::WriteEnvelope(27, inner, true, {innerSize - 1, {}})},
-      {"packed size past the end", testsupport::WriteEnvelope(27, inner, true, {{}, packedSize + 1})},
-      {"unpacked size no packed data can reach", testsupport::WriteEnvelope(27, inner, true, {0xFFFFFFF0u, {}})},
-      {"raw size past the end", testsupport::WriteEnvelope(27, inner, false, {innerSize + 1, {}})},
-      {"raw size of 4 GB", testsupport::WriteEnvelope(27, inner, false, {0xFFFFFFFFu, {}})},
+      {"unpacked size too large", docwriter::WriteEnvelope(27, inner, true, {innerSize + 1, {}})},
+      {"unpacked size too small", docwriter::WriteEnvelope(27, inner, true, {innerSize - 1, {}})},
+      {"packed size past the end", docwriter::WriteEnvelope(27, inner, true, {{}, packedSize + 1})},
+      {"unpacked size no packed data can reach", docwriter::WriteEnvelope(27, inner, true, {0xFFFFFFF0u, {}})},
+      {"raw size past the end", docwriter::WriteEnvelope(27, inner, false, {innerSize + 1, {}})},
+      {"raw size of 4 GB", docwriter::WriteEnvelope(27, inner, false, {0xFFFFFFFFu, {}})},
       {"envelope inside an envelope",
-       testsupport::WriteEnvelope(27, testsupport::WriteEnvelope(27, inner, true), true)},
+       docwriter::WriteEnvelope(27, docwriter::WriteEnvelope(27, inner, true), true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -460,8 +460,8 @@ TEST(Envelope, DamagedEnvelopeEndsTheLoadWithItsMessage) {
 }
 
 // A header with the backdrop on and its picture present, then the title.
-DocHeader BackdropHeader(int width, int height, Bytes block) {
-  DocHeader h;
+DocumentHeader BackdropHeader(int width, int height, Bytes block) {
+  DocumentHeader h;
   h.backdrop = 1;
   h.backdropPicturePresent = 1;
   h.backdropColor = 0x00FF00;
@@ -477,7 +477,7 @@ TEST(BackdropPicture, JpegIsDecodedAndReplacesTheSize) {
   const Bytes jpeg = imgtest::ReadFile(imgtest::DataPath("jpeg/flower_444.jpg"));
   const imgtest::Pnm want = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_444.ppm"));  // djpeg's output
   RecordingDlg dlg;
-  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(1, 1, testsupport::JpegImageBlock(jpeg)))), 0u);
+  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(1, 1, docwriter::JpegImageBlock(jpeg)))), 0u);
   ASSERT_TRUE(dlg.m_pBackdropPixels);
   EXPECT_EQ(dlg.m_nBackdropPictureWidth, want.width);
   EXPECT_EQ(dlg.m_nBackdropPictureHeight, want.height);
@@ -490,7 +490,7 @@ TEST(BackdropPicture, RawPixelsOfTheHeaderSize) {
   Bytes rgb;
   for (int i = 0; i < 3 * 2 * 3; ++i) rgb.push_back(static_cast<uint8_t>(i * 13));
   RecordingDlg dlg;
-  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(3, 2, testsupport::RawImageBlock(rgb)))), 0u);
+  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(3, 2, docwriter::RawImageBlock(rgb)))), 0u);
   ASSERT_TRUE(dlg.m_pBackdropPixels);
   EXPECT_EQ(std::memcmp(dlg.m_pBackdropPixels.get(), rgb.data(), rgb.size()), 0);
   EXPECT_EQ(dlg.m_strTitle, "After the picture");
@@ -514,7 +514,7 @@ TEST(BackdropPicture, RefusedBlocksGoOnAfterTheLength) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testsupport::ArchiveWriter block;
+    docwriter::ArchiveWriter block;
     block.Dword(c.length);
     hl::ExpectMessageBox(IDOK, c.message);
     RecordingDlg dlg;
@@ -529,14 +529,14 @@ TEST(BackdropPicture, RefusedBlocksGoOnAfterTheLength) {
 TEST(BackdropPicture, UndecodableJpegLeavesNoPicture) {
   Bytes notJpeg(200, 0x33);
   RecordingDlg dlg;
-  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(8, 8, testsupport::JpegImageBlock(notJpeg)))), 0u);
+  ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(8, 8, docwriter::JpegImageBlock(notJpeg)))), 0u);
   EXPECT_FALSE(dlg.m_pBackdropPixels);
   EXPECT_EQ(dlg.m_strTitle, "After the picture");
 }
 
 TEST(BackdropPicture, BlockOnlyWithBackdropOnAndPicturePresent) {
   for (auto [backdrop, present] : {std::pair{0, 1}, std::pair{1, 0}}) {
-    DocHeader h = BackdropHeader(3, 2, testsupport::RawImageBlock(Bytes(18, 1)));
+    DocumentHeader h = BackdropHeader(3, 2, docwriter::RawImageBlock(Bytes(18, 1)));
     h.backdrop = backdrop;
     h.backdropPicturePresent = present;
     RecordingDlg dlg;

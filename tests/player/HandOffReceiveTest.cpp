@@ -19,7 +19,7 @@
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
 #include "script/Script.h"
-#include "support/DocHeaderWriter.h"
+#include "docwriter/DocumentWriter.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -69,12 +69,12 @@ class HandOffReceiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // A document on show whose page has an exit script.
-    testsupport::DocHeader h;
-    testsupport::PageManagerSpec pm;
-    testsupport::PageSpec page;
-    page.exitScript = testsupport::MarkedScript("page exit");
+    docwriter::DocumentHeader h;
+    docwriter::PageManagerRecord pm;
+    docwriter::PageRecord page;
+    page.exitScript = docwriter::MarkedScript("page exit");
     pm.pages.push_back(page);
-    const testsupport::Bytes doc = testsupport::WriteDocument(h, pm);
+    const docwriter::Bytes doc = docwriter::WriteDocument(h, pm);
     m_dir.WriteFile("doc.zvd", std::string(doc.begin(), doc.end()));
     m_dir.WriteFile("notes.txt", "plain text");
     m_dir.WriteFile("empty.zvd", "");
@@ -199,7 +199,7 @@ TEST_F(HandOffReceiveTest, RelativeDocumentIsTakenFromTheSendersFolderAndKeptAsT
   ASSERT_EQ(link((sockets + "p" + std::to_string(getpid()) + ".sock").c_str(), (sockets + "p1.sock").c_str()), 0);
 
   const std::string sender = m_dir / "sender";
-  const testsupport::Bytes doc = testsupport::WriteDocument(testsupport::DocHeader{}, testsupport::PageManagerSpec{});
+  const docwriter::Bytes doc = docwriter::WriteDocument(docwriter::DocumentHeader{}, docwriter::PageManagerRecord{});
   m_dir.WriteFile("sender/show.zvd", std::string(doc.begin(), doc.end()));
   m_dir.WriteFile("sender/sub/part.zvd", std::string(doc.begin(), doc.end()));
   // A document under the same name in this player's own folder is not the one meant.

@@ -23,15 +23,15 @@
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
 #include "document/ObjectKind.h"
-#include "support/DocHeaderWriter.h"
-#include "support/DocWriter.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/TempDir.h"
 #include "support/TestDocumentHost.h"
 
 namespace hl = platform::headless;
-using testsupport::DocHeader;
-using testsupport::PageManagerSpec;
-using testsupport::PageSpec;
+using docwriter::DocumentHeader;
+using docwriter::PageManagerRecord;
+using docwriter::PageRecord;
 
 namespace {
 
@@ -46,16 +46,16 @@ class TestPlayerDlg : public CPlayerDlg {
   using CPlayerDlg::ApplyShapeRegion;
 };
 
-PageSpec Page(const std::string& name, COLORREF color) {
-  PageSpec p;
+PageRecord Page(const std::string& name, COLORREF color) {
+  PageRecord p;
   p.name = name;
   p.color = color;
   return p;
 }
 
 // Reads the document into the dialog as the embedded image would be read.
-void Load(CPlayerDlg& dlg, const DocHeader& header, const PageManagerSpec& pages = {}) {
-  testsupport::Bytes doc = testsupport::WriteDocument(header, pages);
+void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages = {}) {
+  docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
   CMemFile file(doc.data(), doc.size());
   CArchive ar(&file, CArchive::load, 4096);
   dlg.m_bStarting = TRUE;
@@ -64,15 +64,15 @@ void Load(CPlayerDlg& dlg, const DocHeader& header, const PageManagerSpec& pages
   ASSERT_FALSE(dlg.m_bLoadFailed);
 }
 
-DocHeader Header(int width = 200, int height = 100) {
-  DocHeader h;
+DocumentHeader Header(int width = 200, int height = 100) {
+  DocumentHeader h;
   h.pageWidth = width;
   h.pageHeight = height;
   return h;
 }
 
-PageManagerSpec OnePage(COLORREF color = RGB(20, 40, 200)) {
-  PageManagerSpec m;
+PageManagerRecord OnePage(COLORREF color = RGB(20, 40, 200)) {
+  PageManagerRecord m;
   m.pages = {Page("First", color)};
   return m;
 }
@@ -144,7 +144,7 @@ TEST_P(DisplayModeSwitch, TestsSetsAndRestoresAsTheScreenAndDocumentDecide) {
   m_modes.m_setResult = c.setResult;
   {
     CPlayerDlg dlg;
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.changeDisplayMode = c.changeDisplayMode;
     h.displayMode = c.displayMode;
     Load(dlg, h, OnePage());
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerWindow, ASwitchedModeSizesTheScreenTheWindowIsCentredOn) {
   m_modes.m_supported = {k800};
   CPlayerDlg dlg;
-  DocHeader h = Header(400, 300);
+  DocumentHeader h = Header(400, 300);
   h.changeDisplayMode = 1;
   h.displayMode = 1;
   Load(dlg, h, OnePage());
@@ -225,7 +225,7 @@ TEST_P(StartPosition, FollowsTheProfileOrCentresWithZeroZeroDeferred) {
   if (c.profileX) platform::WriteProfileInt("Show", "X", *c.profileX);
   if (c.profileY) platform::WriteProfileInt("Show", "Y", *c.profileY);
   CPlayerDlg dlg;
-  DocHeader h = Header(c.page.cx, c.page.cy);
+  DocumentHeader h = Header(c.page.cx, c.page.cy);
   h.rememberPosition = c.remember ? 1 : 0;
   h.profileSection = "Show";
   Load(dlg, h, OnePage());
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerWindow, ClosingWritesThePositionOnlyWhenRemembered) {
   for (bool remember : {false, true}) {
     CPlayerDlg dlg;
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.rememberPosition = remember ? 1 : 0;
     h.profileSection = remember ? "Kept" : "NotKept";
     Load(dlg, h, OnePage());
@@ -298,7 +298,7 @@ class WindowStyle : public PlayerWindow, public testing::WithParamInterface<Styl
 TEST_P(WindowStyle, CaptionAndMinimiseBoxShapeTheFrameAndTheSystemMenu) {
   const StyleCase& c = GetParam();
   CPlayerDlg dlg;
-  DocHeader h = Header(320, 240);
+  DocumentHeader h = Header(320, 240);
   h.caption = c.caption;
   h.minimizeBox = c.minimizeBox;
   Load(dlg, h, OnePage());
@@ -330,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PlayerWindow, ZOrderModeKeepsTheWindowAboveOthers) {
   for (int mode : {0, 1}) {
     CPlayerDlg dlg;
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.zOrderAgain = mode;
     Load(dlg, h, OnePage());
     Open(dlg);
@@ -378,15 +378,15 @@ TEST_F(PlayerWindow, TheDocumentsMaskOrPolygonShapesTheWindow) {
       {"captioned", true, true, 1, ERROR},
   };
   for (const Case& c : cases) {
-    PageManagerSpec pages = OnePage();
-    testsupport::ShapeMaskSpec mask;
+    PageManagerRecord pages = OnePage();
+    docwriter::ShapeMaskRecord mask;
     mask.width = 4;
     mask.height = 2;
     // Row 0: opaque, 250 (transparent), opaque, opaque; row 1: all transparent but the first.
     mask.bytes = {0, 250, 10, 249, 0, 255, 251, 253};
     if (c.mask) pages.shapeMask = mask;
     if (c.polygon) pages.polygon = {{{0, 0}}, {{20, 0}}, {{0, 20}}};
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.caption = c.caption;
     h.shapedWindow = 1;
     CPlayerDlg dlg;
@@ -444,7 +444,7 @@ TEST_F(PlayerWindow, RenderingAClipBoxGivesThatPartOfTheFullRender) {
   const COLORREF page = RGB(30, 120, 210);
   const COLORREF untouched = RGB(255, 0, 255);
   CPlayerDlg dlg;
-  DocHeader h = Header(64, 48);
+  DocumentHeader h = Header(64, 48);
   h.frame = 1;
   Load(dlg, h, OnePage(page));
 
@@ -470,7 +470,7 @@ TEST_F(PlayerWindow, FrameRunsAlongTheClientEdgesLastColumnAndRowIncluded) {
   const COLORREF page = RGB(250, 240, 10);
   for (int frame : {0, 1}) {
     CPlayerDlg dlg;
-    DocHeader h = Header(64, 48);
+    DocumentHeader h = Header(64, 48);
     h.frame = frame;
     Load(dlg, h, OnePage(page));
     MemoryTarget target(64, 48, RGB(1, 2, 3));
@@ -488,7 +488,7 @@ TEST_F(PlayerWindow, FrameRunsAlongTheClientEdgesLastColumnAndRowIncluded) {
 // the master page's object under the page's, the master layer's over both.
 TEST_F(PlayerWindow, RenderingDrawsMasterPagePageAndMasterLayerInOrder) {
   auto box = [](std::array<int32_t, 4> rect, COLORREF fill, const char* name) {
-    testsupport::ObjectSpec o;
+    docwriter::ObjectRecord o;
     o.kind = OBJ_RECTANGLE;
     o.rect = rect;
     o.name = name;
@@ -497,7 +497,7 @@ TEST_F(PlayerWindow, RenderingDrawsMasterPagePageAndMasterLayerInOrder) {
     return o;
   };
   const COLORREF page = RGB(200, 200, 200), under = RGB(255, 0, 0), mid = RGB(0, 255, 0), over = RGB(0, 0, 255);
-  PageManagerSpec pages = OnePage(page);
+  PageManagerRecord pages = OnePage(page);
   pages.masterPage.objects = {box({0, 0, 30, 10}, under, "under")};
   pages.pages[0].objects = {box({10, 0, 40, 10}, mid, "mid")};
   pages.masterLayer.objects = {box({20, 0, 50, 10}, over, "over")};
@@ -515,7 +515,7 @@ TEST_F(PlayerWindow, RenderingDrawsMasterPagePageAndMasterLayerInOrder) {
 
 TEST_F(PlayerWindow, WithoutACurrentPageNothingIsDrawn) {
   CPlayerDlg dlg;
-  Load(dlg, Header(64, 48), PageManagerSpec{});
+  Load(dlg, Header(64, 48), PageManagerRecord{});
   MemoryTarget target(64, 48, RGB(9, 9, 9));
   dlg.RenderPresentation(target.hdc);
   EXPECT_EQ(target.At(0, 0), RGB(9, 9, 9));
@@ -526,7 +526,7 @@ TEST_F(PlayerWindow, PaintingPutsTheRenderIntoTheWindowAndRepaintsOnlyWhatWasInv
   platform::WindowFrames::Install();
   const COLORREF page = RGB(10, 200, 90);
   CPlayerDlg dlg;
-  DocHeader h = Header(80, 60);
+  DocumentHeader h = Header(80, 60);
   h.frame = 1;
   Load(dlg, h, OnePage(page));
   Open(dlg);
@@ -580,19 +580,19 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeKey : public PlayerWindow, public testing::WithParamInterface<CloseCase> {};
 
-testsupport::ObjectSpec ExitObject() {
-  testsupport::ObjectSpec o;
+docwriter::ObjectRecord ExitObject() {
+  docwriter::ObjectRecord o;
   o.name = "CBK_EXIT";
   o.hidden = 1;
   o.rect = {10, 10, 40, 30};
   o.withFirstScripts = true;
-  o.scripts[1] = testsupport::MarkedScript("exit script");
+  o.scripts[1] = docwriter::MarkedScript("exit script");
   return o;
 }
 
 TEST_P(EscapeKey, ClosesUnlessTheMasterLayerHasAnExitObject) {
   const CloseCase& c = GetParam();
-  PageManagerSpec pages = OnePage();
+  PageManagerRecord pages = OnePage();
   if (c.exitOnMasterLayer) pages.masterLayer.objects.push_back(ExitObject());
   if (c.exitOnPage) pages.pages[0].objects.push_back(ExitObject());
   CPlayerDlg dlg;
@@ -662,7 +662,7 @@ TEST_F(PlayerWindow, PriorityClassFollowsTheDocument) {
   for (Case c : {Case{0, HIGH_PRIORITY_CLASS}, Case{1, 0}, Case{2, IDLE_PRIORITY_CLASS}}) {
     m_priority.m_dwClass = 0;  // untouched unless the document asks
     CPlayerDlg dlg;
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.priority = c.priority;
     Load(dlg, h, OnePage());
     Open(dlg);
@@ -673,7 +673,7 @@ TEST_F(PlayerWindow, PriorityClassFollowsTheDocument) {
 TEST_F(PlayerWindow, TaskSwitchLockLastsUntilTheClose) {
   for (int lock : {0, 1}) {
     CPlayerDlg dlg;
-    DocHeader h = Header();
+    DocumentHeader h = Header();
     h.lockTaskSwitch = lock;
     Load(dlg, h, OnePage());
     Open(dlg);

@@ -18,14 +18,14 @@
 #include "platform/win32/Threads.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
-#include "support/DocHeaderWriter.h"
+#include "docwriter/DocumentWriter.h"
 #include "support/HeadlessTest.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace hl = platform::headless;
-using testsupport::Bytes;
-using testsupport::DocHeader;
+using docwriter::Bytes;
+using docwriter::DocumentHeader;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
@@ -37,10 +37,10 @@ const char kNoDocument[] = "Corrupted Stand Alone file (2)";
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 std::string Document(const std::string& title, int version = 27) {
-  DocHeader h;
+  DocumentHeader h;
   h.version = version;
   h.title = title;
-  return Str(testsupport::WriteDocument(h));
+  return Str(docwriter::WriteDocument(h));
 }
 
 std::string Le32(uint32_t n) {

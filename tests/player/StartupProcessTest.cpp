@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/win32/PathView.h"
-#include "support/DocHeaderWriter.h"
+#include "docwriter/DocumentWriter.h"
 #include "support/TempDir.h"
 
 using testsupport::TempDir;
@@ -155,9 +155,9 @@ std::string ReadWhole(const std::string& path) {
 }
 
 std::string Document(const std::string& title) {
-  testsupport::DocHeader h;
+  docwriter::DocumentHeader h;
   h.title = title;
-  const testsupport::Bytes doc = testsupport::WriteDocument(h);
+  const docwriter::Bytes doc = docwriter::WriteDocument(h);
   return std::string(doc.begin(), doc.end());
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/framework/Archive.h"
 #include "script/Script.h"
-#include "support/ArchiveWriter.h"
+#include "docwriter/ArchiveWriter.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ struct LineRecord {
   int aux1, argCount, aux2, aux3, skipped;
 };
 
-void WriteLine(testsupport::ArchiveWriter& w, const LineRecord& r) {
+void WriteLine(docwriter::ArchiveWriter& w, const LineRecord& r) {
   w.Int(r.type).String(r.target).String(r.argument).String(r.limit).String(r.aux);
   w.Int(r.aux1).Int(r.argCount).Int(r.aux2).Int(r.aux3).Int(r.skipped);
 }
 
 TEST(ScriptRecord, ReadsEveryLineAndTheClosingNumber) {
   const std::string longLimit(300, 'n');
-  testsupport::ArchiveWriter w;
+  docwriter::ArchiveWriter w;
   w.Int(2);
   WriteLine(w, {30, "Title", "Hello", "", "x", 7, 2, 8, 9, 1234});
   WriteLine(w, {STMT_FOR, "", "i=1", longLimit.c_str(), "", 0, 0, 0, 0, -5});
@@ -54,7 +54,7 @@ TEST(ScriptRecord, ReadsEveryLineAndTheClosingNumber) {
 }
 
 TEST(ScriptRecord, ACountBeyondTheDataIsTheEndOfTheFile) {
-  testsupport::ArchiveWriter w;
+  docwriter::ArchiveWriter w;
   w.Int(1000000);
   WriteLine(w, {0, "a", "", "", "", 0, 1, 0, 0, 0});
   CMemFile file(w.bytes().data(), w.size());

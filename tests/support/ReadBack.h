@@ -1,6 +1,5 @@
-// Shared by the document tests: reading a record back from the writer's bytes
-// with a sentinel after it, so that a field read under the wrong version gate
-// shows as a wrong sentinel.
+// Reading a record back from the document writer's bytes with a sentinel after it,
+// so that a field read under the wrong version gate shows as a wrong sentinel.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,17 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "docwriter/ArchiveWriter.h"
 #include "platform/framework/Archive.h"
-#include "support/ArchiveWriter.h"
 
-namespace doctest {
+namespace testsupport {
 
 inline constexpr int32_t kSentinel = 0x5E471E17;
 
 // Reads one record with rec.Serialize and checks that the sentinel follows it.
 template <class Record>
-void ReadBack(const testsupport::ArchiveWriter& w, Record& rec) {
-  testsupport::ArchiveWriter all = w;
+void ReadBack(const docwriter::ArchiveWriter& w, Record& rec) {
+  docwriter::ArchiveWriter all = w;
   all.Int(kSentinel);
   CMemFile file(all.bytes().data(), all.size());
   CArchive ar(&file, CArchive::load);
@@ -29,11 +28,10 @@ void ReadBack(const testsupport::ArchiveWriter& w, Record& rec) {
 
 // Reads without a sentinel, for bad input that must stop the reader.
 template <class Record>
-void ReadRaw(const testsupport::ArchiveWriter& w, Record& rec) {
+void ReadRaw(const docwriter::ArchiveWriter& w, Record& rec) {
   CMemFile file(w.bytes().data(), w.size());
   CArchive ar(&file, CArchive::load);
   rec.Serialize(ar);
 }
 
-
-}  // namespace doctest
+}  // namespace testsupport

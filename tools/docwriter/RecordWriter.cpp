@@ -1,10 +1,10 @@
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 
 #include <zlib.h>
 
 #include <stdexcept>
 
-namespace testsupport {
+namespace docwriter {
 
 namespace {
 
@@ -16,26 +16,26 @@ void Points(ArchiveWriter& w, const std::vector<std::array<int32_t, 2>>& pts, st
   for (const auto& p : pts) w.Int(p[0]).Int(p[1]);
 }
 
-int32_t Length(const PictureSpec& p, size_t actual) {
+int32_t Length(const PictureRecord& p, size_t actual) {
   return p.declaredLength.value_or(static_cast<int32_t>(actual));
 }
 
 // One row of a record layout: written when the version is at least minVersion
 // and the condition (if any) holds.
-template <class Spec>
+template <class Record>
 struct Row {
   int minVersion;
-  bool (*when)(const Spec&);
-  void (*write)(ArchiveWriter&, const Spec&, int version);
+  bool (*when)(const Record&);
+  void (*write)(ArchiveWriter&, const Record&, int version);
 };
 
-template <class Spec, size_t N>
-void WriteRows(ArchiveWriter& w, const Row<Spec> (&rows)[N], const Spec& spec, int version) {
+template <class Record, size_t N>
+void WriteRows(ArchiveWriter& w, const Row<Record> (&rows)[N], const Record& record, int version) {
   for (const auto& row : rows)
-    if (version >= row.minVersion && (!row.when || row.when(spec))) row.write(w, spec, version);
+    if (version >= row.minVersion && (!row.when || row.when(record))) row.write(w, record, version);
 }
 
-void WriteImages(ArchiveWriter& w, const ObjectSpec& o, int v) {
+void WriteImages(ArchiveWriter& w, const ObjectRecord& o, int v) {
   for (int32_t f : o.flags) w.Int(f);
   for (uint32_t c : o.colors) w.Dword(c);
   for (const auto& slot : o.slots) {
@@ -51,24 +51,25 @@ void WriteImages(ArchiveWriter& w, const ObjectSpec& o, int v) {
   }
 }
 
-const Row<ObjectSpec> kObjectRows[] = {
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { for (const auto& s : o.actionParams) w.String(s); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Int(o.action); }},
+const Row<ObjectRecord> kObjectRows[] = {
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) { for (const auto& s : o.actionParams) w.String(s); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Int(o.action); }},
+    {0, nullptr,
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        if (o.withFirstScripts) w.Int(-1);
        w.Int(o.kind);
      }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { for (int32_t r : o.rect) w.Int(r); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.String(o.name); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { for (int32_t p : o.params) w.Int(p); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.String(o.hoverTarget).String(o.clickTarget); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Int(o.hoverAction).Int(o.clickAction); }},
-    {2, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.String(o.secondTarget).Int(o.secondAction); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Int(o.clickable).Int(o.copy); }},
-    {0, [](const ObjectSpec& o) { return o.copy == 0; }, WriteImages},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { for (int32_t r : o.rect) w.Int(r); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.String(o.name); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { for (int32_t p : o.params) w.Int(p); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.String(o.hoverTarget).String(o.clickTarget); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Int(o.hoverAction).Int(o.clickAction); }},
+    {2, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.String(o.secondTarget).Int(o.secondAction); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Int(o.clickable).Int(o.copy); }},
+    {0, [](const ObjectRecord& o) { return o.copy == 0; }, WriteImages},
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int v) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int v) {
        Points(w, o.polygon, o.polygonCountOverride);
        if (v > 21) {
          Points(w, o.basePolygon);
@@ -76,51 +77,55 @@ const Row<ObjectSpec> kObjectRows[] = {
        }
      }},
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Int(o.hidden).Int(o.hiddenInitially).Int(o.drawn);
        for (int32_t opt : o.options) w.Int(opt);
      }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Double(o.opacity); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Int(o.useMask).Dword(o.clr4); }},
-    {0, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.String(o.text); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Double(o.opacity); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Int(o.useMask).Dword(o.clr4); }},
+    {0, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.String(o.text); }},
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Int(o.memberCountOverride.value_or(static_cast<int32_t>(o.members.size())));
        for (const auto& m : o.members) w.String(m);
      }},
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        for (int32_t f : o.font) w.Int(f);
        for (uint8_t b : o.fontBytes) w.Byte(b);
        w.String(o.faceName);
      }},
     {0, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Int(o.metafile ? 1 : 0);
        if (o.metafile) WriteMetafile(w, *o.metafile);
      }},
-    {4, [](const ObjectSpec& o) { return o.withFirstScripts; },
-     [](ArchiveWriter& w, const ObjectSpec& o, int) { for (int i = 0; i < 3; ++i) WriteScript(w, o.scripts[i]); }},
-    {7, [](const ObjectSpec& o) { return o.kind == 16; },
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+    {4, [](const ObjectRecord& o) { return o.withFirstScripts; },
+     [](ArchiveWriter& w, const ObjectRecord& o, int) { for (int i = 0; i < 3; ++i) WriteScript(w, o.scripts[i]); }},
+    {7, [](const ObjectRecord& o) { return o.kind == 16; },
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Int(o.gifTimerId).Int(static_cast<int32_t>(o.gif.size())).Bytes(o.gif);
      }},
     {12, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Int(o.tooltipFlag);
        if (o.tooltipFlag) w.String(o.tooltip);
      }},
-    {15, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { WriteScript(w, o.scripts[3]); WriteScript(w, o.scripts[4]); }},
-    {16, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { WriteScript(w, o.scripts[5]); }},
+    {15, nullptr,
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
+       WriteScript(w, o.scripts[3]);
+       WriteScript(w, o.scripts[4]);
+     }},
+    {16, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { WriteScript(w, o.scripts[5]); }},
     {23, nullptr,
-     [](ArchiveWriter& w, const ObjectSpec& o, int) {
+     [](ArchiveWriter& w, const ObjectRecord& o, int) {
        w.Byte(o.stretched).Int(o.view[0]).Int(o.view[1]).Byte(o.scrollBars).Byte(o.dragScroll).Byte(o.zoomed);
        w.Int(o.zoom).Byte(o.keepAspect).Byte(o.opaque).Dword(o.background);
      }},
-    {24, nullptr, [](ArchiveWriter& w, const ObjectSpec& o, int) { w.Byte(o.centered); }},
+    {24, nullptr, [](ArchiveWriter& w, const ObjectRecord& o, int) { w.Byte(o.centered); }},
 };
 
-void WriteWipe(ArchiveWriter& w, const WipeMaskSpec& m) {
+void WriteWipe(ArchiveWriter& w, const WipeMaskRecord& m) {
   w.Int(m.width).Int(m.height);
   const int32_t size = m.declaredSize.value_or(static_cast<int32_t>(m.mask.size()));
   w.Int(size);
@@ -133,54 +138,55 @@ void WriteWipe(ArchiveWriter& w, const WipeMaskSpec& m) {
   }
 }
 
-const Row<PageSpec> kPageRows[] = {
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.String(p.name).Int(0).String("").Int(0); }},
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.Int(p.cursor); }},
+const Row<PageRecord> kPageRows[] = {
+    {0, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { w.String(p.name).Int(0).String("").Int(0); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { w.Int(p.cursor); }},
     {0, nullptr,
-     [](ArchiveWriter& w, const PageSpec& p, int) { w.Int(p.background ? 1 : 0).Int(p.firstPageBackground); }},
-    {0, [](const PageSpec& p) { return p.background.has_value(); },
-     [](ArchiveWriter& w, const PageSpec& p, int) { WritePageBackground(w, *p.background); }},
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.Dword(p.color).Int(p.tile).Int(0); }},
+     [](ArchiveWriter& w, const PageRecord& p, int) { w.Int(p.background ? 1 : 0).Int(p.firstPageBackground); }},
+    {0, [](const PageRecord& p) { return p.background.has_value(); },
+     [](ArchiveWriter& w, const PageRecord& p, int) { WritePageBackground(w, *p.background); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { w.Dword(p.color).Int(p.tile).Int(0); }},
     {0, nullptr,
-     [](ArchiveWriter& w, const PageSpec& p, int v) {
+     [](ArchiveWriter& w, const PageRecord& p, int v) {
        w.Int(static_cast<int32_t>(p.objects.size()));
        for (const auto& o : p.objects) WriteObject(w, o, v);
      }},
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.String(p.transitionPlugin).String("x").String("y"); }},
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.Int(p.masterBackground).Int(0).Int(0).Int(0); }},
-    {0, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { w.Int(p.transitionType).Int(p.transitionDuration); }},
-    {4, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { WriteScript(w, p.enterScript); }},
+    {0, nullptr,
+     [](ArchiveWriter& w, const PageRecord& p, int) { w.String(p.transitionPlugin).String("x").String("y"); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { w.Int(p.masterBackground).Int(0).Int(0).Int(0); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { w.Int(p.transitionType).Int(p.transitionDuration); }},
+    {4, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { WriteScript(w, p.enterScript); }},
     {11, nullptr,
-     [](ArchiveWriter& w, const PageSpec& p, int) {
+     [](ArchiveWriter& w, const PageRecord& p, int) {
        WriteWipe(w, p.wipe);
        w.Int(p.stretch).Int(p.invert);
        for (int i = 0; i < 5; ++i) w.Int(0);
      }},
-    {19, nullptr, [](ArchiveWriter& w, const PageSpec& p, int) { WriteScript(w, p.exitScript); }},
+    {19, nullptr, [](ArchiveWriter& w, const PageRecord& p, int) { WriteScript(w, p.exitScript); }},
 };
 
-const Row<PageManagerSpec> kManagerRows[] = {
+const Row<PageManagerRecord> kManagerRows[] = {
     {0, nullptr,
-     [](ArchiveWriter& w, const PageManagerSpec& m, int v) {
+     [](ArchiveWriter& w, const PageManagerRecord& m, int v) {
        w.Int(m.pageCountOverride.value_or(static_cast<int32_t>(m.pages.size())));
        for (const auto& p : m.pages) WritePage(w, p, v);
      }},
-    {0, nullptr, [](ArchiveWriter& w, const PageManagerSpec& m, int) { Points(w, m.polygon); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageManagerRecord& m, int) { Points(w, m.polygon); }},
     {3, nullptr,
-     [](ArchiveWriter& w, const PageManagerSpec& m, int v) {
+     [](ArchiveWriter& w, const PageManagerRecord& m, int v) {
        WritePage(w, m.masterPage, v);
        WritePage(w, m.masterLayer, v);
      }},
-    {0, nullptr, [](ArchiveWriter& w, const PageManagerSpec&, int) { w.String("s1").String("s2").String("s3"); }},
+    {0, nullptr, [](ArchiveWriter& w, const PageManagerRecord&, int) { w.String("s1").String("s2").String("s3"); }},
     {0, nullptr,
-     [](ArchiveWriter& w, const PageManagerSpec& m, int) {
+     [](ArchiveWriter& w, const PageManagerRecord& m, int) {
        w.Int(m.shapeMask ? 1 : 0);
        if (m.shapeMask)
          w.Int(m.shapeMask->width).Int(m.shapeMask->height).Int(static_cast<int32_t>(m.shapeMask->bytes.size()))
              .Bytes(m.shapeMask->bytes);
        for (int i = 0; i < 5; ++i) w.Int(0);
      }},
-    {7, nullptr, [](ArchiveWriter& w, const PageManagerSpec& m, int v) { WriteEmbeddedFiles(w, m.files, v); }},
+    {7, nullptr, [](ArchiveWriter& w, const PageManagerRecord& m, int v) { WriteEmbeddedFiles(w, m.files, v); }},
 };
 
 }  // namespace
@@ -199,8 +205,8 @@ const char* EncodingName(PixelEncoding e) {
   return "?";
 }
 
-ScriptSpec MarkedScript(const std::string& mark) {
-  ScriptLineSpec line;
+ScriptRecord MarkedScript(const std::string& mark) {
+  ScriptLineRecord line;
   line.type = 5;
   line.target = mark;
   line.argument = "arg";
@@ -214,8 +220,8 @@ std::vector<uint8_t> PatternBytes(size_t n, uint8_t seed) {
   return out;
 }
 
-PictureSpec Pixels(PixelEncoding encoding, int32_t w, int32_t h, uint8_t seed) {
-  PictureSpec p;
+PictureRecord Pixels(PixelEncoding encoding, int32_t w, int32_t h, uint8_t seed) {
+  PictureRecord p;
   p.encoding = encoding;
   p.width = w;
   p.height = h;
@@ -232,7 +238,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-void WriteScript(ArchiveWriter& w, const ScriptSpec& script) {
+void WriteScript(ArchiveWriter& w, const ScriptRecord& script) {
   w.Int(static_cast<int32_t>(script.size()));
   for (const auto& l : script) {
     w.Int(l.type).String(l.target).String(l.argument).String(l.limit).String(l.aux);
@@ -241,7 +247,7 @@ void WriteScript(ArchiveWriter& w, const ScriptSpec& script) {
   w.Int(-1);
 }
 
-void WriteMetafile(ArchiveWriter& w, const MetafileSpec& m) {
+void WriteMetafile(ArchiveWriter& w, const MetafileRecord& m) {
   w.Dword(0x9AC6CDD7u).Word(0);
   w.Word(static_cast<uint16_t>(m.left)).Word(static_cast<uint16_t>(m.top));
   w.Word(static_cast<uint16_t>(m.right)).Word(static_cast<uint16_t>(m.bottom));
@@ -249,7 +255,7 @@ void WriteMetafile(ArchiveWriter& w, const MetafileSpec& m) {
   w.Int(static_cast<int32_t>(m.emf.size())).Bytes(m.emf);
 }
 
-void WritePageBackground(ArchiveWriter& w, const PictureSpec& p) {
+void WritePageBackground(ArchiveWriter& w, const PictureRecord& p) {
   if (p.encoding == PixelEncoding::Raw) {
     w.Int(p.width).Int(p.height).Bytes(p.pixels);
     return;
@@ -275,7 +281,7 @@ void WritePageBackground(ArchiveWriter& w, const PictureSpec& p) {
   }
 }
 
-void WriteObjectPicture(ArchiveWriter& w, const PictureSpec& p, bool savedMask) {
+void WriteObjectPicture(ArchiveWriter& w, const PictureRecord& p, bool savedMask) {
   if (p.encoding == PixelEncoding::Raw) {
     if (savedMask) throw std::logic_error("slot 3 is always encoded");
     w.Int(p.width).Int(p.height).Bytes(p.pixels);
@@ -309,11 +315,13 @@ void WriteObjectPicture(ArchiveWriter& w, const PictureSpec& p, bool savedMask) 
   }
 }
 
-void WriteObject(ArchiveWriter& w, const ObjectSpec& object, int version) { WriteRows(w, kObjectRows, object, version); }
+void WriteObject(ArchiveWriter& w, const ObjectRecord& object, int version) {
+  WriteRows(w, kObjectRows, object, version);
+}
 
-void WritePage(ArchiveWriter& w, const PageSpec& page, int version) { WriteRows(w, kPageRows, page, version); }
+void WritePage(ArchiveWriter& w, const PageRecord& page, int version) { WriteRows(w, kPageRows, page, version); }
 
-void WriteEmbeddedFile(ArchiveWriter& w, const EmbeddedFileSpec& f, int version) {
+void WriteEmbeddedFile(ArchiveWriter& w, const EmbeddedFileRecord& f, int version) {
   w.Int(f.kind);
   const auto size = static_cast<int32_t>(f.data.size());
   if (version < 11) {
@@ -329,13 +337,13 @@ void WriteEmbeddedFile(ArchiveWriter& w, const EmbeddedFileSpec& f, int version)
   w.String(f.name);
 }
 
-void WriteEmbeddedFiles(ArchiveWriter& w, const std::vector<EmbeddedFileSpec>& files, int version) {
+void WriteEmbeddedFiles(ArchiveWriter& w, const std::vector<EmbeddedFileRecord>& files, int version) {
   w.Int(static_cast<int32_t>(files.size()));
   for (const auto& f : files) WriteEmbeddedFile(w, f, version);
 }
 
-void WritePageManager(ArchiveWriter& w, const PageManagerSpec& manager, int version) {
+void WritePageManager(ArchiveWriter& w, const PageManagerRecord& manager, int version) {
   WriteRows(w, kManagerRows, manager, version);
 }
 
-}  // namespace testsupport
+}  // namespace docwriter

@@ -1,5 +1,5 @@
-// Writes the document header around a page-manager record, and the compressed
-// envelope, for building test documents of any format version.
+// Writes whole documents of any format version: the document header around a
+// page-manager record, and the compressed envelope.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 
-namespace testsupport {
+namespace docwriter {
 
 using Bytes = std::vector<uint8_t>;
 
 // Every field of the header, with the values a document saved by a current
 // authoring tool would hold by default. Fields marked "ignored" are read and
 // thrown away by the player; tests give them odd values to show they are skipped.
-struct DocHeader {
+struct DocumentHeader {
   int version = 27;
   // The signature string; empty means "ZVRStudio" followed by the version.
   std::string signature;
@@ -75,14 +75,14 @@ struct DocHeader {
 // manager's record in its middle. For versions of 13 and
 // later envelopeFlag is written as given; a set flag is followed by nothing here
 // (WriteEnvelope writes the whole envelope).
-Bytes WriteDocument(const DocHeader& header, const Bytes& pageManagerRecord);
-// The same with the page manager's record written from its spec for header.version.
-Bytes WriteDocument(const DocHeader& header, const PageManagerSpec& pageManager = {});
+Bytes WriteDocument(const DocumentHeader& header, const Bytes& pageManagerRecord);
+// The same with the page manager's record written from its values for header.version.
+Bytes WriteDocument(const DocumentHeader& header, const PageManagerRecord& pageManager = {});
 
 // Only the part of the header before the page manager's record, and only the
 // part after it: for tests that build the middle by hand.
-Bytes WriteHeaderStart(const DocHeader& header);
-Bytes WriteHeaderEnd(const DocHeader& header);
+Bytes WriteHeaderStart(const DocumentHeader& header);
+Bytes WriteHeaderEnd(const DocumentHeader& header);
 
 // A document that is an envelope: the signature for outerVersion, the flag, the
 // unpacked size, the packed size and the inner document, compressed with zlib or
@@ -97,4 +97,4 @@ Bytes WriteEnvelope(int outerVersion, const Bytes& innerDocument, bool compress,
 Bytes JpegImageBlock(const Bytes& jpegFile);
 Bytes RawImageBlock(const Bytes& rgbPixels);
 
-}  // namespace testsupport
+}  // namespace docwriter

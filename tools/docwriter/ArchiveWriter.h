@@ -1,4 +1,4 @@
-// Writes the framework archive's primitives, for building test documents.
+// Writes the framework archive's primitives: the bytes every record of a document is made of.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace docwriter {
 
 class ArchiveWriter {
  public:
@@ -57,4 +57,4 @@ class ArchiveWriter {
   std::vector<uint8_t> m_bytes;
 };
 
-}  // namespace testsupport
+}  // namespace docwriter

@@ -1,8 +1,9 @@
-// Writes the document records that the page model reads, for building test
-// documents: the page manager, pages with each background encoding, objects with
+// Writes the document records that the page model reads, from plain structs of
+// their values: the page manager, pages with each background encoding, objects with
 // each picture encoding, metafiles, GIF data, scripts and embedded files. Every
-// record is written for a given document version, leaving out the fields that
-// version does not have. The header and envelope writer wraps WritePageManager.
+// record is written for a given document version from a table of its layout,
+// leaving out the rows that version does not have. DocumentWriter.h wraps
+// WritePageManager in the document header.
 #pragma once
 
 #include <array>
@@ -12,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "support/ArchiveWriter.h"
+#include "docwriter/ArchiveWriter.h"
 
-namespace testsupport {
+namespace docwriter {
 
 // ---- scripts ----
 
-struct ScriptLineSpec {
+struct ScriptLineRecord {
   int type = 0;
   std::string target, argument, limit, aux;
   int aux1 = 0, argCount = 0, aux2 = 0, aux3 = 0;
 };
-using ScriptSpec = std::vector<ScriptLineSpec>;
+using ScriptRecord = std::vector<ScriptLineRecord>;
 
 // A script of one command line whose target tells it apart from others.
-ScriptSpec MarkedScript(const std::string& mark);
+ScriptRecord MarkedScript(const std::string& mark);
 
 // ---- pictures ----
 
@@ -45,7 +46,7 @@ enum class PixelEncoding {
 const char* EncodingName(PixelEncoding encoding);
 inline void PrintTo(PixelEncoding e, std::ostream* os) { *os << EncodingName(e); }
 
-struct PictureSpec {
+struct PictureRecord {
   PixelEncoding encoding = PixelEncoding::Raw;
   int32_t width = 0, height = 0;
   std::vector<uint8_t> pixels;  // width x height x 3 (or whatever a test wants stored)
@@ -56,13 +57,13 @@ struct PictureSpec {
 };
 
 // A picture of w x h pixels whose bytes count up from seed.
-PictureSpec Pixels(PixelEncoding encoding, int32_t w, int32_t h, uint8_t seed = 1);
+PictureRecord Pixels(PixelEncoding encoding, int32_t w, int32_t h, uint8_t seed = 1);
 std::vector<uint8_t> PatternBytes(size_t n, uint8_t seed);
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& bytes);
 
 // ---- metafile ----
 
-struct MetafileSpec {
+struct MetafileRecord {
   int16_t left = 0, top = 0, right = 0, bottom = 0;
   uint16_t unitsPerInch = 0;
   std::vector<uint8_t> emf;
@@ -70,13 +71,13 @@ struct MetafileSpec {
 
 // ---- objects ----
 
-struct ObjectSpec {
+struct ObjectRecord {
   std::array<std::string, 5> actionParams;
   int32_t action = 0;
   int32_t kind = 1;
   // Scripts 0 to 2 are written (with a negative kind first) when this is set.
   bool withFirstScripts = false;
-  std::array<ScriptSpec, 6> scripts;
+  std::array<ScriptRecord, 6> scripts;
   std::array<int32_t, 4> rect{0, 0, 10, 10};
   std::string name = "obj";
   std::array<int32_t, 5> params{};
@@ -87,9 +88,9 @@ struct ObjectSpec {
   int32_t clickable = 0, copy = 0;
   std::array<int32_t, 3> flags{};
   std::array<uint32_t, 3> colors{0xFFFFFF, 0, 0xFFFFFF};
-  std::array<std::optional<PictureSpec>, 3> slots;
+  std::array<std::optional<PictureRecord>, 3> slots;
   std::array<int32_t, 4> offsets{};  // hover x, y, pressed x, y
-  std::optional<PictureSpec> savedMask;  // slot 3 (versions above 20); an encoded encoding
+  std::optional<PictureRecord> savedMask;  // slot 3 (versions above 20); an encoded encoding
   std::vector<std::array<int32_t, 2>> polygon;
   std::vector<std::array<int32_t, 2>> basePolygon;
   std::array<int32_t, 2> baseSize{};
@@ -105,7 +106,7 @@ struct ObjectSpec {
   std::array<int32_t, 5> font{20, 0, 0, 0, 400};  // height, width, escapement, orientation, weight
   std::array<uint8_t, 8> fontBytes{0, 0, 0, 0, 0, 0, 0, 32};
   std::string faceName = "Arial";
-  std::optional<MetafileSpec> metafile;
+  std::optional<MetafileRecord> metafile;
   int32_t gifTimerId = 10;
   std::vector<uint8_t> gif;  // for kind 16
   int32_t tooltipFlag = 0;
@@ -121,32 +122,32 @@ struct ObjectSpec {
 
 // ---- pages ----
 
-struct WipeMaskSpec {
+struct WipeMaskRecord {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> mask;  // empty: a block of size 0
   bool packed = false;
   std::optional<int32_t> declaredSize;
 };
 
-struct PageSpec {
+struct PageRecord {
   std::string name = "Page 1";
   int32_t cursor = 0;
-  std::optional<PictureSpec> background;
+  std::optional<PictureRecord> background;
   int32_t firstPageBackground = 0;
   uint32_t color = 0xFFFFFF;
   int32_t tile = 0;
-  std::vector<ObjectSpec> objects;
+  std::vector<ObjectRecord> objects;
   std::string transitionPlugin;
   int32_t masterBackground = 0;
   int32_t transitionType = 0, transitionDuration = 500;
-  ScriptSpec enterScript, exitScript;
-  WipeMaskSpec wipe;
+  ScriptRecord enterScript, exitScript;
+  WipeMaskRecord wipe;
   int32_t stretch = 1, invert = 0;
 };
 
 // ---- embedded files ----
 
-struct EmbeddedFileSpec {
+struct EmbeddedFileRecord {
   int32_t kind = 10;
   std::string name;
   std::vector<uint8_t> data;
@@ -155,37 +156,37 @@ struct EmbeddedFileSpec {
 
 // ---- page manager ----
 
-struct ShapeMaskSpec {
+struct ShapeMaskRecord {
   int32_t width = 0, height = 0;
   std::vector<uint8_t> bytes;
 };
 
-struct PageManagerSpec {
-  std::vector<PageSpec> pages;
+struct PageManagerRecord {
+  std::vector<PageRecord> pages;
   std::optional<int32_t> pageCountOverride;
   std::vector<std::array<int32_t, 2>> polygon;
-  PageSpec masterPage = Named("Master Page 000");
-  PageSpec masterLayer = Named("Master Layer 000");
+  PageRecord masterPage = Named("Master Page 000");
+  PageRecord masterLayer = Named("Master Layer 000");
 
-  static PageSpec Named(const std::string& name) {
-    PageSpec p;
+  static PageRecord Named(const std::string& name) {
+    PageRecord p;
     p.name = name;
     return p;
   }
-  std::optional<ShapeMaskSpec> shapeMask;
-  std::vector<EmbeddedFileSpec> files;
+  std::optional<ShapeMaskRecord> shapeMask;
+  std::vector<EmbeddedFileRecord> files;
 };
 
-void WriteScript(ArchiveWriter& w, const ScriptSpec& script);
-void WriteMetafile(ArchiveWriter& w, const MetafileSpec& metafile);
+void WriteScript(ArchiveWriter& w, const ScriptRecord& script);
+void WriteMetafile(ArchiveWriter& w, const MetafileRecord& metafile);
 // The background picture of a page (width field onward).
-void WritePageBackground(ArchiveWriter& w, const PictureSpec& picture);
+void WritePageBackground(ArchiveWriter& w, const PictureRecord& picture);
 // One picture slot of an object (width field onward), or slot 3 when savedMask.
-void WriteObjectPicture(ArchiveWriter& w, const PictureSpec& picture, bool savedMask = false);
-void WriteObject(ArchiveWriter& w, const ObjectSpec& object, int version);
-void WritePage(ArchiveWriter& w, const PageSpec& page, int version);
-void WriteEmbeddedFile(ArchiveWriter& w, const EmbeddedFileSpec& file, int version);
-void WriteEmbeddedFiles(ArchiveWriter& w, const std::vector<EmbeddedFileSpec>& files, int version);
-void WritePageManager(ArchiveWriter& w, const PageManagerSpec& manager, int version);
+void WriteObjectPicture(ArchiveWriter& w, const PictureRecord& picture, bool savedMask = false);
+void WriteObject(ArchiveWriter& w, const ObjectRecord& object, int version);
+void WritePage(ArchiveWriter& w, const PageRecord& page, int version);
+void WriteEmbeddedFile(ArchiveWriter& w, const EmbeddedFileRecord& file, int version);
+void WriteEmbeddedFiles(ArchiveWriter& w, const std::vector<EmbeddedFileRecord>& files, int version);
+void WritePageManager(ArchiveWriter& w, const PageManagerRecord& manager, int version);
 
-}  // namespace testsupport
+}  // namespace docwriter
