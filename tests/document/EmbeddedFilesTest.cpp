@@ -9,18 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "support/ReadBack.h"
+#include "docwriter/RecordWriter.h"
 #include "document/DocumentHost.h"
 #include "document/EmbeddedFileStore.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "docwriter/RecordWriter.h"
-#include "support/TestDocumentHost.h"
+#include "support/DocumentTest.h"
 
 using namespace testsupport;
 using namespace docwriter;
-using testsupport::ReadBack;
-using testsupport::ReadRaw;
 using platform::headless::ExpectMessageBox;
 
 namespace {
@@ -40,11 +37,13 @@ std::unique_ptr<CEmbeddedFileStore> Load(const std::vector<EmbeddedFileRecord>& 
   return store;
 }
 
-class EmbeddedVersions : public testing::TestWithParam<int> {};
+// Each test with a document host, and so a temporary folder, of its own.
+class EmbeddedFiles : public DocumentTest {};
+
+class EmbeddedVersions : public DocumentVersionTest {};
 
 TEST_P(EmbeddedVersions, SoundsStayInMemoryOtherFilesAreWritten) {
   const int v = GetParam();
-  TestDocumentHost host(v);
   const auto big = PatternBytes(5000, 3);
   auto store = Load({{EMB_WAV, "click.wav", {1, 2, 3}, true},
                      {12, "setup.exe", big, true},
@@ -73,8 +72,7 @@ TEST_P(EmbeddedVersions, SoundsStayInMemoryOtherFilesAreWritten) {
 
 INSTANTIATE_TEST_SUITE_P(AroundTheGate, EmbeddedVersions, testing::Values(7, 10, 11, 27));
 
-TEST(EmbeddedFiles, OnlyPlainNamesAreWritten) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, OnlyPlainNamesAreWritten) {
   auto store = Load({{10, "..\\escape.txt", {1}, true},
                      {10, "../escape.txt", {1}, true},
                      {10, "C:evil.txt", {1}, true},
@@ -88,8 +86,7 @@ TEST(EmbeddedFiles, OnlyPlainNamesAreWritten) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(host.m_strTempFolder).parent_path() / "escape.txt"));
 }
 
-TEST(EmbeddedFiles, SameNameTwiceOverwritesAndFindsTheFirst) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, SameNameTwiceOverwritesAndFindsTheFirst) {
   auto store = Load({{10, "Data.bin", {1, 1}, true}, {11, "data.BIN", {2, 2, 2}, true}}, 27);
   // The second name differs only in case: on the player's file system it is the same file.
   EXPECT_EQ(host.TempFiles(), (std::vector<std::string>{"Data.bin"}));
@@ -98,15 +95,13 @@ TEST(EmbeddedFiles, SameNameTwiceOverwritesAndFindsTheFirst) {
   EXPECT_EQ(store->FindByName("other"), nullptr);
 }
 
-TEST(EmbeddedFiles, EmptyFileIsListedButNotWritten) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, EmptyFileIsListedButNotWritten) {
   auto store = Load({{10, "empty.txt", {}, true}}, 27);
   ASSERT_EQ(store->GetCount(), 1u);
   EXPECT_TRUE(host.TempFiles().empty());
 }
 
-TEST(EmbeddedFiles, DeletedAtExitWithTheSoundPlayersFiles) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, DeletedAtExitWithTheSoundPlayersFiles) {
   auto store = Load({{EMB_WAV, "beep", {1}, true},
                      {EMB_XM, "loop", {1}, true},
                      {10, "readme.txt", {1}, true},
@@ -121,8 +116,7 @@ TEST(EmbeddedFiles, DeletedAtExitWithTheSoundPlayersFiles) {
   EXPECT_EQ(host.TempFiles(), (std::vector<std::string>{"_vxt_mid_beep.tmp", "unrelated.txt", "zero"}));
 }
 
-TEST(EmbeddedFiles, FilesOfAnEarlierDocumentAreDeletedAtExitToo) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, FilesOfAnEarlierDocumentAreDeletedAtExitToo) {
   CEmbeddedFileStore store;
   {
     ArchiveWriter first;
@@ -139,8 +133,7 @@ TEST(EmbeddedFiles, FilesOfAnEarlierDocumentAreDeletedAtExitToo) {
   EXPECT_TRUE(host.TempFiles().empty());
 }
 
-TEST(EmbeddedFiles, LinkUnderTheNameIsNotWrittenThrough) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, LinkUnderTheNameIsNotWrittenThrough) {
   const std::string target = host.m_strTempFolder + "-target";
   Touch(target, "precious");
   ASSERT_EQ(symlink(target.c_str(), host.TempPath("trap.txt").c_str()), 0);
@@ -154,16 +147,14 @@ TEST(EmbeddedFiles, LinkUnderTheNameIsNotWrittenThrough) {
   std::filesystem::remove(target);
 }
 
-TEST(EmbeddedFiles, FolderOthersMayEnterIsNotWrittenTo) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, FolderOthersMayEnterIsNotWrittenTo) {
   ASSERT_EQ(chmod(host.m_strTempFolder.c_str(), 0755), 0);
   auto store = Load({{10, "open.txt", {1}, true}}, 27);
   EXPECT_TRUE(host.TempFiles().empty());
   EXPECT_EQ(store->GetCount(), 1u);
 }
 
-TEST(EmbeddedFiles, WithoutTemporaryFolderNothingIsWritten) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, WithoutTemporaryFolderNothingIsWritten) {
   const std::string real = host.m_strTempFolder;
   host.m_strTempFolder.clear();
   auto store = Load({{10, "nowhere.txt", {1}, true}}, 27);
@@ -171,9 +162,8 @@ TEST(EmbeddedFiles, WithoutTemporaryFolderNothingIsWritten) {
   EXPECT_TRUE(host.TempFiles().empty());
 }
 
-TEST(EmbeddedFiles, DamagedDataShowsItsMessageForEveryKind) {
+TEST_F(EmbeddedFiles, DamagedDataShowsItsMessageForEveryKind) {
   for (int kind : {int(EMB_WAV), 10}) {
-    TestDocumentHost host;
     ArchiveWriter w;
     w.Int(1).Int(kind).Int(4).Int(3).Bytes(std::vector<uint8_t>{1, 2, 3}).String("broken.bin");
     CEmbeddedFileStore store;
@@ -184,8 +174,7 @@ TEST(EmbeddedFiles, DamagedDataShowsItsMessageForEveryKind) {
   }
 }
 
-TEST(EmbeddedFiles, SizesAndCountsTheDataCannotHoldStop) {
-  TestDocumentHost host;
+TEST_F(EmbeddedFiles, SizesAndCountsTheDataCannotHoldStop) {
   struct Case {
     const char* name;
     int version;

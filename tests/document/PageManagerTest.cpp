@@ -3,16 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "support/ReadBack.h"
+#include "docwriter/RecordWriter.h"
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
-#include "docwriter/RecordWriter.h"
-#include "support/TestDocumentHost.h"
+#include "support/DocumentTest.h"
 
 using namespace testsupport;
 using namespace docwriter;
-using testsupport::ReadBack;
-using testsupport::ReadRaw;
 
 namespace {
 
@@ -38,25 +35,25 @@ PageManagerRecord ThreePages() {
   return m;
 }
 
-void Load(CPageManager& pm, const PageManagerRecord& spec, int version) {
-  ArchiveWriter w;
-  WritePageManager(w, spec, version);
-  ReadBack(w, pm);
-}
+// The page manager's record and the page changes and names over it, each test with a
+// document host of its own.
+class ManagerRecord : public DocumentTest {};
+class PageChange : public DocumentTest {};
+class Names : public DocumentTest {};
+class Manager : public DocumentTest {};
 
 // ---- the record ----
 
-class ManagerVersionGates : public testing::TestWithParam<int> {};
+class ManagerVersionGates : public DocumentVersionTest {};
 
 TEST_P(ManagerVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
   const int v = GetParam();
-  TestDocumentHost host(v);
   PageManagerRecord spec = ThreePages();
   spec.polygon = {{0, 0}, {100, 0}, {50, 80}};
   spec.masterPage.name = "stored master page";
   spec.files = {EmbeddedFileRecord{2, "tune.mod", {1, 2, 3}, true}};
   CPageManager pm;
-  Load(pm, spec, v);
+  ReadBack(spec, pm);
   ASSERT_EQ(pm.m_nPageCount, 3);
   ASSERT_EQ(pm.m_pPages.size(), 3u);
   EXPECT_EQ(pm.GetCurrentPage(), pm.m_pPages[0].get());
@@ -69,32 +66,29 @@ TEST_P(ManagerVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
 
 INSTANTIATE_TEST_SUITE_P(AroundEveryGate, ManagerVersionGates, testing::Values(1, 2, 3, 6, 7, 10, 11, 27));
 
-TEST(ManagerRecord, NoPagesMeansNoCurrentPage) {
-  TestDocumentHost host;
+TEST_F(ManagerRecord, NoPagesMeansNoCurrentPage) {
   for (int32_t count : {0, -4}) {
     PageManagerRecord spec;
     spec.pageCountOverride = count;
     CPageManager pm;
-    Load(pm, spec, 27);
+    ReadBack(spec, pm);
     EXPECT_TRUE(pm.m_pPages.empty());
     EXPECT_EQ(pm.GetCurrentPage(), nullptr);
   }
 }
 
-TEST(ManagerRecord, ReadingAgainReplacesEverything) {
-  TestDocumentHost host;
+TEST_F(ManagerRecord, ReadingAgainReplacesEverything) {
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   PageManagerRecord second;
   second.pages = {NamedPage("Only")};
-  Load(pm, second, 27);
+  ReadBack(second, pm);
   ASSERT_EQ(pm.m_pPages.size(), 1u);
   EXPECT_EQ(pm.GetCurrentPage()->m_strName, "Only");
   EXPECT_TRUE(pm.m_pMasterLayer->m_objects.empty());
 }
 
-TEST(ManagerRecord, ShapeMask) {
-  TestDocumentHost host;
+TEST_F(ManagerRecord, ShapeMask) {
   struct Case {
     const char* name;
     ShapeMaskRecord mask;
@@ -110,7 +104,7 @@ TEST(ManagerRecord, ShapeMask) {
     spec.shapeMask = c.mask;
     spec.files = {EmbeddedFileRecord{1, "after.wav", {9}, true}};  // read after the mask
     CPageManager pm;
-    Load(pm, spec, 27);
+    ReadBack(spec, pm);
     SCOPED_TRACE(c.name);
     EXPECT_EQ(pm.m_pShapeMask.empty(), !c.kept);
     EXPECT_EQ(pm.m_nShapeMaskWidth, c.kept ? c.mask.width : 0);
@@ -119,14 +113,12 @@ TEST(ManagerRecord, ShapeMask) {
   }
 }
 
-TEST(ManagerRecord, CountsBeyondTheDataStopBeforeAllocating) {
-  TestDocumentHost host;
+TEST_F(ManagerRecord, CountsBeyondTheDataStopBeforeAllocating) {
   ArchiveWriter pages;
   pages.Int(0x7FFFFFFF);
   ArchiveWriter points;
   points.Int(0).Int(0x40000000).Int(1).Int(2);
-  ArchiveWriter mask;
-  WritePageManager(mask, PageManagerRecord{}, 27);
+  ArchiveWriter mask = Write(PageManagerRecord{});
   // Replace the mask flag and what follows by a mask whose length runs past the data.
   mask.bytes().resize(mask.size() - 4 * 6 - 4);
   mask.Int(1).Int(100).Int(100).Int(10000).Int(1);
@@ -152,13 +144,12 @@ struct ChangeCase {
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class PageChanges : public testing::TestWithParam<ChangeCase> {};
+class PageChanges : public DocumentTestWithParam<ChangeCase> {};
 
 TEST_P(PageChanges, ResultCurrentPageExitScriptAndLastPage) {
   const ChangeCase& c = GetParam();
-  TestDocumentHost host;
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   TestPlayerWindow player;
   pm.SetPlayer(&player);
   pm.m_pCurrentPage = pm.FindPage(c.start + "::");
@@ -190,10 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"UnknownName", "B", -1, "Z", true, 0, "B", {}, "before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PageChange, LastPageGoesBackToThePageShownBefore) {
-  TestDocumentHost host;
+TEST_F(PageChange, LastPageGoesBackToThePageShownBefore) {
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   // Before any change the last page is empty and names no page.
   EXPECT_EQ(pm.GotoPageByName("LASTPAGE", FALSE), 0);
   ASSERT_EQ(pm.GotoPage(PAGE_LAST), 1);
@@ -204,29 +194,26 @@ TEST(PageChange, LastPageGoesBackToThePageShownBefore) {
   EXPECT_EQ(pm.GotoPageByName("lastpage", TRUE), 0);
 }
 
-TEST(PageChange, WithoutPlayerNoScriptRunsButThePageChanges) {
-  TestDocumentHost host;
+TEST_F(PageChange, WithoutPlayerNoScriptRunsButThePageChanges) {
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   EXPECT_EQ(pm.GotoPage(PAGE_NEXT), 1);
   EXPECT_EQ(pm.GetCurrentPage()->m_strName, "B");
 }
 
-TEST(PageChange, EmptyDocument) {
-  TestDocumentHost host;
+TEST_F(PageChange, EmptyDocument) {
   CPageManager pm;
-  Load(pm, PageManagerRecord{}, 27);
+  ReadBack(PageManagerRecord{}, pm);
   for (int move : {PAGE_FIRST, PAGE_LAST, PAGE_PREVIOUS, PAGE_NEXT}) EXPECT_EQ(pm.GotoPage(move), 0);
   EXPECT_EQ(pm.GotoPageByName("", TRUE), 0);
   EXPECT_EQ(pm.GetCurrentPage(), nullptr);
 }
 
-TEST(PageChange, DuplicateNamesFindTheFirst) {
-  TestDocumentHost host;
+TEST_F(PageChange, DuplicateNamesFindTheFirst) {
   PageManagerRecord spec;
   spec.pages = {NamedPage("Start"), NamedPage("Twin", {"first"}), NamedPage("Twin", {"second"})};
   CPageManager pm;
-  Load(pm, spec, 27);
+  ReadBack(spec, pm);
   ASSERT_EQ(pm.GotoPageByName("Twin", FALSE), 1);
   EXPECT_EQ(pm.GetCurrentPage(), pm.m_pPages[1].get());
   EXPECT_EQ(pm.FindPage("Twin"), pm.m_pPages[1].get());
@@ -234,10 +221,9 @@ TEST(PageChange, DuplicateNamesFindTheFirst) {
   EXPECT_EQ(pm.FindObject("twin::second"), nullptr);
 }
 
-TEST(PageChange, ExitScriptThatReplacesThePagesLeavesNoDanglingPage) {
-  TestDocumentHost host;
+TEST_F(PageChange, ExitScriptThatReplacesThePagesLeavesNoDanglingPage) {
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   TestPlayerWindow player;
   player.m_onScript = [&] { pm.DeleteAllPages(); };
   pm.SetPlayer(&player);
@@ -247,10 +233,9 @@ TEST(PageChange, ExitScriptThatReplacesThePagesLeavesNoDanglingPage) {
 
 // ---- names ----
 
-TEST(Names, FindObjectAndFindPage) {
-  TestDocumentHost host;
+TEST_F(Names, FindObjectAndFindPage) {
   CPageManager pm;
-  Load(pm, ThreePages(), 27);
+  ReadBack(ThreePages(), pm);
   pm.m_pMasterPage->m_strName = "renamed";  // the lookups name the master pages again
   struct Case {
     const char* name;
@@ -289,16 +274,14 @@ TEST(Names, FindObjectAndFindPage) {
   EXPECT_EQ(pm.m_pMasterPage->m_strName, "Master Page 000");
 }
 
-TEST(Names, PlainNameWithoutCurrentPageFindsNothing) {
-  TestDocumentHost host;
+TEST_F(Names, PlainNameWithoutCurrentPageFindsNothing) {
   CPageManager pm;
   EXPECT_EQ(pm.FindObject("Button"), nullptr);
   EXPECT_EQ(pm.FindPage("Button"), nullptr);
   EXPECT_EQ(pm.FindPage("Master Layer::x"), pm.m_pMasterLayer.get());
 }
 
-TEST(Manager, PlayerFolderFromTheModulePath) {
-  TestDocumentHost host;
+TEST_F(Manager, PlayerFolderFromTheModulePath) {
   CPageManager pm;
   EXPECT_EQ(pm.m_strPlayerDir, "Z:\\home\\ana\\show");
   EXPECT_EQ(pm.m_strPlayerDrive, "Z:");

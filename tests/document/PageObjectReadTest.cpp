@@ -5,21 +5,19 @@
 #include <functional>
 #include <string>
 
+#include "docwriter/RecordWriter.h"
 #include "document/DocumentHost.h"
 #include "document/PageObject.h"
-#include "support/ReadBack.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/framework/Profile.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "docwriter/RecordWriter.h"
+#include "support/DocumentTest.h"
 #include "support/TempDir.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
 using namespace docwriter;
-using testsupport::ReadBack;
-using testsupport::ReadRaw;
 using testsupport::TempDir;
 using platform::headless::ExpectMessageBox;
 
@@ -66,15 +64,17 @@ ObjectRecord RichObject(int32_t kind) {
   return o;
 }
 
-class ObjectVersionGates : public testing::TestWithParam<int> {};
+// Reading object records, each with a document host of its own.
+class ObjectRecordRead : public DocumentTest {};
+class ObjectPicture : public DocumentTest {};
+class ObjectFixups : public DocumentTest {};
+
+class ObjectVersionGates : public DocumentVersionTest {};
 
 TEST_P(ObjectVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
   const int v = GetParam();
-  TestDocumentHost host(v);
-  ArchiveWriter w;
-  WriteObject(w, RichObject(OBJ_ANIMATED_GIF), v);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(RichObject(OBJ_ANIMATED_GIF), o);
 
   EXPECT_EQ(o.m_nKind, OBJ_ANIMATED_GIF);
   EXPECT_EQ(o.m_strSecondTarget, v > 1 ? "second" : "");
@@ -105,53 +105,45 @@ TEST_P(ObjectVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
 INSTANTIATE_TEST_SUITE_P(AroundEveryGate, ObjectVersionGates,
                          testing::Values(1, 2, 3, 4, 6, 7, 11, 12, 14, 15, 16, 20, 21, 22, 23, 24, 27));
 
-TEST(ObjectRecord, NegativeKindAtVersionThreeCarriesNoScripts) {
-  TestDocumentHost host(3);
+TEST_F(ObjectRecordRead, NegativeKindAtVersionThreeCarriesNoScripts) {
+  host.m_nVersion = 3;
   ObjectRecord spec = RichObject(OBJ_TEXT);
-  ArchiveWriter w;
-  WriteObject(w, spec, 3);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_nKind, OBJ_TEXT);
   EXPECT_EQ(o.m_scripts[0].GetCount(), 0u);
 }
 
-TEST(ObjectRecord, CopyHasNoImageBlock) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, CopyHasNoImageBlock) {
   ObjectRecord spec;
   spec.copy = 1;
   spec.slots[0] = Pixels(PixelEncoding::Raw, 2, 2);  // not written for a copy
   spec.polygon = {{9, 9}};
   spec.text = "original";
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_bCopy, 1);
   EXPECT_FALSE(o.m_images[0].HasBuffer());
   ASSERT_EQ(o.m_ptsPolygon.size(), 1u);
   EXPECT_EQ(o.m_strText, "original");
 }
 
-TEST(ObjectRecord, SavedMaskGateAtTwentyOne) {
+TEST_F(ObjectRecordRead, SavedMaskGateAtTwentyOne) {
   // Up to version 20 a picture (and a video) copies slot 2 into slot 3; later
   // versions store slot 3, whose width of 600000 is an ordinary width.
   for (int v : {20, 21}) {
-    TestDocumentHost host(v);
+    host.m_nVersion = v;
     ObjectRecord spec;
     spec.kind = OBJ_PICTURE;
     spec.slots[2] = Pixels(PixelEncoding::Raw, 2, 1, 5);
     spec.savedMask = Pixels(PixelEncoding::EncodedRaw, 1, 1, 77);
-    ArchiveWriter w;
-    WriteObject(w, spec, v);
     CPageObject o;
-    ReadBack(w, o);
+    ReadBack(spec, o);
     EXPECT_EQ(o.m_images[3].m_bits, v == 20 ? PatternBytes(6, 5) : PatternBytes(3, 77)) << v;
   }
 }
 
-TEST(ObjectRecord, FlagsColoursOffsetsAndFont) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, FlagsColoursOffsetsAndFont) {
   ObjectRecord spec;
   spec.flags = {1, 0, 1};
   spec.colors = {0x010203, 0x040506, 0x070809};
@@ -161,10 +153,8 @@ TEST(ObjectRecord, FlagsColoursOffsetsAndFont) {
   spec.faceName = "Liberation Sans";
   spec.members = {"one", "two"};
   spec.opacity = 0.25;
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_nFlag3, 1);
   EXPECT_EQ(o.m_clr2, 0x040506u);
   EXPECT_EQ(o.m_ptPressedOffset.y, 4);
@@ -177,15 +167,12 @@ TEST(ObjectRecord, FlagsColoursOffsetsAndFont) {
   EXPECT_DOUBLE_EQ(o.m_dOpacity, 0.25);
 }
 
-TEST(ObjectRecord, FaceNameOfThirtyTwoCharactersKeepsTheDefault) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, FaceNameOfThirtyTwoCharactersKeepsTheDefault) {
   for (size_t len : {31u, 32u}) {
     ObjectRecord spec;
     spec.faceName = std::string(len, 'F');
-    ArchiveWriter w;
-    WriteObject(w, spec, 27);
     CPageObject o;
-    ReadBack(w, o);
+    ReadBack(spec, o);
     EXPECT_STREQ(o.m_logFont.lfFaceName, len == 31 ? spec.faceName.c_str() : "Arial") << len;
   }
 }
@@ -249,15 +236,12 @@ TEST_F(ProfileFont, LongProfileFaceNameIsCutToThirtyOneCharacters) {
   EXPECT_EQ(std::string(o.m_logFont.lfFaceName), face.substr(0, 31));
 }
 
-TEST(ObjectRecord, MetafileRecord) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, MetafileRecord) {
   ObjectRecord spec;
   spec.kind = OBJ_METAFILE;
   spec.metafile = MetafileRecord{-10, -20, 300, 400, 1440, {1, 2, 3, 4, 5}};
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   ASSERT_TRUE(o.m_pMetafile);
   EXPECT_EQ(o.m_pMetafile->GetLeft(), -10);
   EXPECT_EQ(o.m_pMetafile->GetTop(), -20);
@@ -268,10 +252,8 @@ TEST(ObjectRecord, MetafileRecord) {
   EXPECT_FALSE(o.m_pMetafile->HasPicture());
 
   spec.metafile->emf.clear();
-  ArchiveWriter empty;
-  WriteObject(empty, spec, 27);
   CPageObject none;
-  ReadBack(empty, none);
+  ReadBack(spec, none);
   ASSERT_TRUE(none.m_pMetafile);
   EXPECT_FALSE(none.m_pMetafile->HasPicture());
 }
@@ -285,18 +267,15 @@ struct EncodingCase {
 
 void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
-class ObjectPictureEncodings : public testing::TestWithParam<EncodingCase> {};
+class ObjectPictureEncodings : public DocumentTestWithParam<EncodingCase> {};
 
 TEST_P(ObjectPictureEncodings, SlotHoldsThePixelsStored) {
-  TestDocumentHost host;
   ObjectRecord spec;
   spec.kind = OBJ_PICTURE;
   spec.slots[0] = Pixels(GetParam().encoding, 3, 2, 11);
   spec.slots[1] = Pixels(GetParam().encoding, 1, 1, 200);
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_images[0].m_nWidth, 3);
   EXPECT_EQ(o.m_images[0].m_nHeight, 2);
   EXPECT_EQ(o.m_images[0].m_bits, PatternBytes(18, 11));
@@ -311,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Every, ObjectPictureEncodings,
                                          EncodingCase{"EncodedRaw", PixelEncoding::EncodedRaw}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ObjectPicture, JpegDecodesToTheFilesOwnSize) {
-  TestDocumentHost host;
+TEST_F(ObjectPicture, JpegDecodesToTheFilesOwnSize) {
   const imgtest::Pnm ref = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_444.ppm"));
   ObjectRecord spec;
   spec.kind = OBJ_PICTURE;
@@ -322,38 +300,31 @@ TEST(ObjectPicture, JpegDecodesToTheFilesOwnSize) {
   jpeg.height = 1;
   jpeg.jpeg = imgtest::ReadFile(imgtest::DataPath("jpeg/flower_444.jpg"));
   spec.slots[0] = jpeg;
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_images[0].m_nWidth, ref.width);
   EXPECT_EQ(o.m_images[0].m_nHeight, ref.height);
   EXPECT_EQ(o.m_images[0].m_bits, ref.rgb);
 }
 
-TEST(ObjectPicture, JpegThatDoesNotDecodeLeavesTheSlotEmptySilently) {
-  TestDocumentHost host;
+TEST_F(ObjectPicture, JpegThatDoesNotDecodeLeavesTheSlotEmptySilently) {
   ObjectRecord spec;
   PictureRecord bad;
   bad.encoding = PixelEncoding::Jpeg;
   bad.width = bad.height = 4;
   bad.jpeg = {0xFF, 0xD8, 0x00, 0x11, 0x22};
   spec.slots[0] = bad;
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_FALSE(o.m_images[0].HasBuffer());
   EXPECT_EQ(o.m_images[0].m_nWidth, 0);
 }
 
-TEST(ObjectPicture, DamagedZlibDataKeepsASlotOfTheRightSize) {
-  TestDocumentHost host;
+TEST_F(ObjectPicture, DamagedZlibDataKeepsASlotOfTheRightSize) {
   ObjectRecord spec;
   const PictureRecord zl = Pixels(PixelEncoding::Zlib, 2, 1, 3);
   spec.slots[0] = zl;
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   // Spoil the zlib header of the stored stream in place.
   PatchAt(w, Deflate(zl.pixels), 0, 0x00);
   CPageObject o;
@@ -362,32 +333,28 @@ TEST(ObjectPicture, DamagedZlibDataKeepsASlotOfTheRightSize) {
   EXPECT_EQ(o.m_images[0].m_bits.size(), 6u);
 }
 
-TEST(ObjectPicture, OldVideoMaskIsWidenedAndInverted) {
-  TestDocumentHost host(22);
+TEST_F(ObjectPicture, OldVideoMaskIsWidenedAndInverted) {
+  host.m_nVersion = 22;
   ObjectRecord spec;
   spec.kind = OBJ_VIDEO;
   PictureRecord mask = Pixels(PixelEncoding::Raw, 3, 1);
   mask.pixels = {0, 128, 255, 1, 2, 3, 4, 5, 6};  // one byte a pixel in the first three
   spec.slots[2] = mask;
-  ArchiveWriter w;
-  WriteObject(w, spec, 22);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_images[2].m_bits, (std::vector<BYTE>{255, 255, 255, 127, 127, 127, 0, 0, 0}));
   // From version 23 the mask is stored as it is used.
-  TestDocumentHost host23(23);
-  ArchiveWriter w23;
-  WriteObject(w23, spec, 23);
+  host.m_nVersion = 23;
   CPageObject o23;
-  ReadBack(w23, o23);
+  ReadBack(spec, o23);
   EXPECT_EQ(o23.m_images[2].m_bits, mask.pixels);
 }
 
 // ---- fix-ups ----
 
-TEST(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
+TEST_F(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
   for (int v : {21, 22, 26, 27}) {
-    TestDocumentHost host(v);
+    host.m_nVersion = v;
     ObjectRecord spec;
     spec.kind = OBJ_VIDEO;
     spec.params = {1, 2, 3, 4, 5};
@@ -396,10 +363,8 @@ TEST(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
     spec.withFirstScripts = true;
     spec.scripts[1] = MarkedScript("main");
     spec.slots[2] = Pixels(PixelEncoding::Raw, 1, 1, 50);
-    ArchiveWriter w;
-    WriteObject(w, spec, v);
     CPageObject o;
-    ReadBack(w, o);
+    ReadBack(spec, o);
     SCOPED_TRACE(v);
     if (v < 22) {
       EXPECT_EQ(o.m_nOption6, 4);
@@ -422,15 +387,13 @@ TEST(ObjectFixups, VideoBeforeTwentyTwoMovesItsSettings) {
   }
 }
 
-TEST(ObjectFixups, OldVideoWithoutMaskDoesNotUseOne) {
-  TestDocumentHost host(21);
+TEST_F(ObjectFixups, OldVideoWithoutMaskDoesNotUseOne) {
+  host.m_nVersion = 21;
   ObjectRecord spec;
   spec.kind = OBJ_VIDEO;
   spec.useMask = 1;
-  ArchiveWriter w;
-  WriteObject(w, spec, 21);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   EXPECT_EQ(o.m_bUseMask, 0);
   EXPECT_EQ(o.m_nOption2, 1);
 }
@@ -442,17 +405,17 @@ struct RectCase {
 
 void PrintTo(const RectCase& c, std::ostream* os) { *os << "version " << c.version; }
 
-class LineFixups : public testing::TestWithParam<RectCase> {};
+class LineFixups : public DocumentTestWithParam<RectCase> {
+ protected:
+  LineFixups() { host.m_nVersion = GetParam().version; }
+};
 
 TEST_P(LineFixups, RectangleFollowsTheVersion) {
-  TestDocumentHost host(GetParam().version);
   ObjectRecord spec;
   spec.kind = OBJ_LINE;
   spec.rect = {10, 20, 110, 70};
-  ArchiveWriter w;
-  WriteObject(w, spec, GetParam().version);
   CPageObject o;
-  ReadBack(w, o);
+  ReadBack(spec, o);
   const RECT& e = GetParam().expected;
   EXPECT_EQ(o.m_rect.left, e.left);
   EXPECT_EQ(o.m_rect.top, e.top);
@@ -465,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(AroundTwentyFiveAndSix, LineFixups,
                                          RectCase{25, {10, 20, 111, 71}}, RectCase{26, {10, 20, 110, 70}}),
                          [](const auto& info) { return "V" + std::to_string(info.param.version); });
 
-TEST(ObjectFixups, PushButtonAndListBoxDefaults) {
+TEST_F(ObjectFixups, PushButtonAndListBoxDefaults) {
   struct Case {
     int version;
     int kind;
@@ -479,15 +442,13 @@ TEST(ObjectFixups, PushButtonAndListBoxDefaults) {
       {23, OBJ_TEXT, 0x111111, 0x222222, 0},
   };
   for (const Case& c : cases) {
-    TestDocumentHost host(c.version);
+    host.m_nVersion = c.version;
     ObjectRecord spec;
     spec.kind = c.kind;
     spec.colors[2] = 0x111111;
     spec.clr4 = 0x222222;
-    ArchiveWriter w;
-    WriteObject(w, spec, c.version);
     CPageObject o;
-    ReadBack(w, o);
+    ReadBack(spec, o);
     EXPECT_EQ(o.m_clr3, c.clr3) << c.version << " kind " << c.kind;
     EXPECT_EQ(o.m_clr4, c.clr4) << c.version << " kind " << c.kind;
     EXPECT_EQ(o.m_nOption6, c.option6) << c.version << " kind " << c.kind;
@@ -517,14 +478,12 @@ PictureRecord Sized(PixelEncoding e, int32_t w, int32_t h) {
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
-class ObjectPictureRefusals : public testing::TestWithParam<RefusalCase> {};
+class ObjectPictureRefusals : public DocumentTestWithParam<RefusalCase> {};
 
 TEST_P(ObjectPictureRefusals, EndTheLoadWithTheirMessage) {
-  TestDocumentHost host;
   ObjectRecord spec;
   spec.slots[0] = GetParam().picture;
-  ArchiveWriter w;
-  WriteObject(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   w.Bytes(PatternBytes(64, 0));  // what follows must not be read as the rest of the record
   CPageObject o;
   ExpectMessageBox(IDOK, GetParam().message);
@@ -550,17 +509,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"UnknownFormat", Sized(PixelEncoding::UnknownFormat, 1, 1), "Error 1001: Corrupted File"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ObjectPicture, ZlibSizeOtherThanTheSlotIsRefusedAndSkipped) {
+TEST_F(ObjectPicture, ZlibSizeOtherThanTheSlotIsRefusedAndSkipped) {
   // 75,000,000 is within the limit, so the block is read (and stepped over,
   // since it cannot be the 2 x 1 slot's picture); the record goes on.
   for (int32_t size : {5, 7, 75000000}) {
-    TestDocumentHost host;
     ObjectRecord spec;
     spec.slots[0] = With(Pixels(PixelEncoding::Zlib, 2, 1), size);
     spec.slots[1] = Pixels(PixelEncoding::Raw, 1, 1, 33);
     spec.text = "after";
-    ArchiveWriter w;
-    WriteObject(w, spec, 27);
+    ArchiveWriter w = Write(spec);
     CPageObject o;
     ExpectMessageBox(IDOK, "Uncompress failed");
     ReadBack(w, o);
@@ -570,8 +527,7 @@ TEST(ObjectPicture, ZlibSizeOtherThanTheSlotIsRefusedAndSkipped) {
   }
 }
 
-TEST(ObjectRecord, CountsBeyondTheDataStopBeforeAllocating) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, CountsBeyondTheDataStopBeforeAllocating) {
   struct Case {
     const char* name;
     std::function<void(ObjectRecord&)> spoil;
@@ -582,30 +538,26 @@ TEST(ObjectRecord, CountsBeyondTheDataStopBeforeAllocating) {
   for (const Case& c : cases) {
     ObjectRecord spec;
     c.spoil(spec);
-    ArchiveWriter w;
-    WriteObject(w, spec, 27);
+    ArchiveWriter w = Write(spec);
     CPageObject o;
     EXPECT_THROW(ReadRaw(w, o), CArchiveException) << c.name;
   }
 }
 
-TEST(ObjectRecord, LengthsBeyondTheDataStop) {
-  TestDocumentHost host;
+TEST_F(ObjectRecordRead, LengthsBeyondTheDataStop) {
   // The GIF length follows the (unique) timer id; the metafile's byte count
   // precedes its bytes. Each is made to run past the end of the data.
   ObjectRecord gif;
   gif.kind = OBJ_ANIMATED_GIF;
   gif.gifTimerId = 0x0BADF00D;
   gif.gif = {7, 7, 7};
-  ArchiveWriter g;
-  WriteObject(g, gif, 27);
+  ArchiveWriter g = Write(gif);
   PatchAt(g, {0x0D, 0xF0, 0xAD, 0x0B, 3, 0, 0, 0}, 7, 0x7F);
 
   ObjectRecord meta;
   meta.kind = OBJ_METAFILE;
   meta.metafile = MetafileRecord{0, 0, 1, 1, 0, {0xE1, 0xE2, 0xE3}};
-  ArchiveWriter m;
-  WriteObject(m, meta, 27);
+  ArchiveWriter m = Write(meta);
   PatchAt(m, {3, 0, 0, 0, 0xE1, 0xE2, 0xE3}, 3, 0x80);  // a negative count
 
   for (ArchiveWriter* w : {&g, &m}) {

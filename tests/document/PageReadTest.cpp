@@ -3,19 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "support/ReadBack.h"
+#include "docwriter/RecordWriter.h"
 #include "document/DocumentHost.h"
 #include "document/Page.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
-#include "docwriter/RecordWriter.h"
-#include "support/TestDocumentHost.h"
+#include "support/DocumentTest.h"
 
 using namespace testsupport;
 using namespace docwriter;
-using testsupport::ReadBack;
-using testsupport::ReadRaw;
 using platform::headless::ExpectMessageBox;
 
 namespace {
@@ -47,15 +44,17 @@ PageRecord RichPage() {
   return p;
 }
 
-class PageVersionGates : public testing::TestWithParam<int> {};
+// Reading page records, each with a document host of its own.
+class PageRecordRead : public DocumentTest {};
+class PageBackgroundRead : public DocumentTest {};
+class PageWipeMask : public DocumentTest {};
+
+class PageVersionGates : public DocumentVersionTest {};
 
 TEST_P(PageVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
   const int v = GetParam();
-  TestDocumentHost host(v);
-  ArchiveWriter w;
-  WritePage(w, RichPage(), v);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(RichPage(), page);
   EXPECT_EQ(page.m_strName, "Intro");
   EXPECT_EQ(page.m_nCursor, 2);
   EXPECT_EQ(page.m_pBackgroundPixels, PatternBytes(12, 9));
@@ -76,28 +75,22 @@ TEST_P(PageVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
 
 INSTANTIATE_TEST_SUITE_P(AroundEveryGate, PageVersionGates, testing::Values(1, 3, 4, 10, 11, 18, 19, 27));
 
-TEST(PageRecord, CursorIsTheStoredValueLessOne) {
-  TestDocumentHost host;
+TEST_F(PageRecordRead, CursorIsTheStoredValueLessOne) {
   const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {17, 16}, {-5, 0}, {INT32_MIN, 0}};
   for (auto [stored, expected] : cases) {
     PageRecord spec;
     spec.cursor = stored;
-    ArchiveWriter w;
-    WritePage(w, spec, 27);
     CPage page;
-    ReadBack(w, page);
+    ReadBack(spec, page);
     EXPECT_EQ(page.m_nCursor, expected) << stored;
   }
 }
 
-TEST(PageRecord, DefaultsWithoutPicture) {
-  TestDocumentHost host;
+TEST_F(PageRecordRead, DefaultsWithoutPicture) {
   PageRecord spec;
   spec.name = "Plain";
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(spec, page);
   EXPECT_EQ(page.m_bHasBackgroundPicture, 0);
   EXPECT_TRUE(page.m_pBackgroundPixels.empty());
   EXPECT_TRUE(page.m_pWipeMask.empty());
@@ -108,17 +101,14 @@ TEST(PageRecord, DefaultsWithoutPicture) {
 
 // ---- background encodings ----
 
-class PageBackgroundEncodings : public testing::TestWithParam<PixelEncoding> {};
+class PageBackgroundEncodings : public DocumentTestWithParam<PixelEncoding> {};
 
 TEST_P(PageBackgroundEncodings, PixelsAndSizeAsStored) {
-  TestDocumentHost host;
   PageRecord spec;
   spec.background = Pixels(GetParam(), 3, 2, 21);
   spec.color = 0x445566;  // the field after the picture
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(spec, page);
   EXPECT_EQ(page.m_bHasBackgroundPicture, 1);
   EXPECT_EQ(page.m_nBackgroundWidth, 3);
   EXPECT_EQ(page.m_nBackgroundHeight, 2);
@@ -131,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Every, PageBackgroundEncodings,
                                          PixelEncoding::CompressedZero),
                          [](const auto& info) { return std::string(EncodingName(info.param)); });
 
-TEST(PageBackground, JpegKeepsTheFilesOwnSize) {
-  TestDocumentHost host;
+TEST_F(PageBackgroundRead, JpegKeepsTheFilesOwnSize) {
   const imgtest::Pnm ref = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_420.ppm"));
   PageRecord spec;
   PictureRecord jpeg;
@@ -141,38 +130,31 @@ TEST(PageBackground, JpegKeepsTheFilesOwnSize) {
   jpeg.height = 480;
   jpeg.jpeg = imgtest::ReadFile(imgtest::DataPath("jpeg/flower_420.jpg"));
   spec.background = jpeg;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(spec, page);
   EXPECT_EQ(page.m_nBackgroundWidth, ref.width);
   EXPECT_EQ(page.m_nBackgroundHeight, ref.height);
   EXPECT_EQ(page.m_pBackgroundPixels, ref.rgb);
 }
 
-TEST(PageBackground, UndecodableJpegLeavesNoPixelsSilently) {
-  TestDocumentHost host;
+TEST_F(PageBackgroundRead, UndecodableJpegLeavesNoPixelsSilently) {
   PageRecord spec;
   PictureRecord jpeg;
   jpeg.encoding = PixelEncoding::Jpeg;
   jpeg.width = jpeg.height = 2;
   jpeg.jpeg = {1, 2, 3, 4, 5, 6};
   spec.background = jpeg;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(spec, page);
   EXPECT_EQ(page.m_bHasBackgroundPicture, 1);
   EXPECT_TRUE(page.m_pBackgroundPixels.empty());
 }
 
-TEST(PageBackground, DamagedZlibShowsItsMessageAndReadsOn) {
-  TestDocumentHost host;
+TEST_F(PageBackgroundRead, DamagedZlibShowsItsMessageAndReadsOn) {
   PageRecord spec;
   spec.background = Pixels(PixelEncoding::Zlib, 2, 2, 1);
   spec.name = "Damaged";
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   const auto packed = Deflate(spec.background->pixels);
   auto& bytes = w.bytes();
   auto it = std::search(bytes.begin(), bytes.end(), packed.begin(), packed.end());
@@ -212,14 +194,12 @@ PictureRecord WithPixels(PictureRecord p, size_t n) {
   return p;
 }
 
-class PageBackgroundRefusals : public testing::TestWithParam<PageRefusal> {};
+class PageBackgroundRefusals : public DocumentTestWithParam<PageRefusal> {};
 
 TEST_P(PageBackgroundRefusals, EndTheLoadWithTheirMessage) {
-  TestDocumentHost host;
   PageRecord spec;
   spec.background = GetParam().picture;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   w.Bytes(PatternBytes(256, 0));
   CPage page;
   ExpectMessageBox(IDOK, GetParam().message);
@@ -243,58 +223,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "ERROR 0: This file cannot be loaded!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PageBackground, EncodedLengthAtTheLimitIsRead) {
+TEST_F(PageBackgroundRead, EncodedLengthAtTheLimitIsRead) {
   // 75,000,000 passes the test; the data then runs out, which is the archive's error.
-  TestDocumentHost host;
   PageRecord spec;
   spec.background = Sized(PixelEncoding::Jpeg, 1, 1, 75000000);
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   CPage page;
   EXPECT_THROW(ReadRaw(w, page), CArchiveException);
 }
 
 // ---- wipe mask ----
 
-TEST(PageWipeMask, RawAndPackedBlocks) {
-  TestDocumentHost host;
+TEST_F(PageWipeMask, RawAndPackedBlocks) {
   for (bool packed : {false, true}) {
     PageRecord spec;
     spec.wipe.width = 3;
     spec.wipe.height = 3;
     spec.wipe.mask = PatternBytes(9, 50);
     spec.wipe.packed = packed;
-    ArchiveWriter w;
-    WritePage(w, spec, 27);
     CPage page;
-    ReadBack(w, page);
+    ReadBack(spec, page);
     EXPECT_EQ(page.m_pWipeMask, PatternBytes(9, 50)) << packed;
   }
 }
 
-TEST(PageWipeMask, SizeZeroHasNoPackedSize) {
-  TestDocumentHost host;
+TEST_F(PageWipeMask, SizeZeroHasNoPackedSize) {
   PageRecord spec;
   spec.wipe.width = 8;
   spec.wipe.height = 8;
   spec.invert = 1;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);  // the writer puts no packed size after a size of 0
+  ArchiveWriter w = Write(spec);  // the writer puts no packed size after a size of 0
   CPage page;
   ReadBack(w, page);
   EXPECT_TRUE(page.m_pWipeMask.empty());
   EXPECT_EQ(page.m_bWipeMaskInvert, 1);
 }
 
-TEST(PageWipeMask, DamagedDataShowsItsMessage) {
-  TestDocumentHost host;
+TEST_F(PageWipeMask, DamagedDataShowsItsMessage) {
   PageRecord spec;
   spec.wipe.width = 4;
   spec.wipe.height = 4;
   spec.wipe.mask = PatternBytes(16, 3);
   spec.wipe.packed = true;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
+  ArchiveWriter w = Write(spec);
   const auto packed = Deflate(spec.wipe.mask);
   auto& bytes = w.bytes();
   auto it = std::search(bytes.begin(), bytes.end(), packed.begin(), packed.end());
@@ -306,38 +277,32 @@ TEST(PageWipeMask, DamagedDataShowsItsMessage) {
   EXPECT_EQ(page.m_pWipeMask.size(), 16u);
 }
 
-TEST(PageWipeMask, MaskOfAnotherSizeThanItsPicturesIsDropped) {
-  TestDocumentHost host;
+TEST_F(PageWipeMask, MaskOfAnotherSizeThanItsPicturesIsDropped) {
   PageRecord spec;
   spec.wipe.width = 4;
   spec.wipe.height = 4;
   spec.wipe.mask = PatternBytes(10, 3);  // not 16
   spec.stretch = 0;
-  ArchiveWriter w;
-  WritePage(w, spec, 27);
   CPage page;
-  ReadBack(w, page);
+  ReadBack(spec, page);
   EXPECT_TRUE(page.m_pWipeMask.empty());
   EXPECT_EQ(page.m_nWipeMaskStretch, 0);
 }
 
-TEST(PageWipeMask, SizesTheDataCannotHoldStop) {
-  TestDocumentHost host;
+TEST_F(PageWipeMask, SizesTheDataCannotHoldStop) {
   for (int32_t size : {-1, 0x7FFFFFFF, 1000}) {
     PageRecord spec;
     spec.wipe.width = 10;
     spec.wipe.height = 100;
     spec.wipe.mask = PatternBytes(8, 1);
     spec.wipe.declaredSize = size;
-    ArchiveWriter w;
-    WritePage(w, spec, 27);
+    ArchiveWriter w = Write(spec);
     CPage page;
     EXPECT_THROW(ReadRaw(w, page), CArchiveException) << size;
   }
 }
 
-TEST(PageRecord, ObjectCountBeyondTheDataStops) {
-  TestDocumentHost host;
+TEST_F(PageRecordRead, ObjectCountBeyondTheDataStops) {
   ArchiveWriter w;
   w.String("P").Int(0).String("").Int(0).Int(0).Int(0).Int(0);  // no picture
   w.Int(0).Int(0).Int(0).Int(0x7FFFFFFF);                         // colour, tile, unused, object count
