@@ -29,13 +29,14 @@
 // X last: its macros (None, Bool, Status...) would break the headers above.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
 
+#include "support/XTestInput.h"
+
 using platform::gtk::GtkBackend;
+using testsupport::xinput::Click;
+using testsupport::xinput::Key;
+using testsupport::xinput::PointerTo;
 using docwriter::DocumentHeader;
 using docwriter::PageManagerRecord;
 
@@ -462,37 +463,6 @@ HWND MakeRecordingWindow() {
                         nullptr, nullptr);
 }
 
-// Input as a user gives it, through the X test extension: the pointer moves, buttons
-// and keys go down and up.
-void PointerTo(::Window window, int x, int y) {
-  int rootX = 0, rootY = 0;
-  ::Window child;
-  XTranslateCoordinates(XDisplay(), window, DefaultRootWindow(XDisplay()), x, y, &rootX, &rootY, &child);
-  XTestFakeMotionEvent(XDisplay(), -1, rootX, rootY, CurrentTime);
-  XFlush(XDisplay());
-}
-
-void Click(unsigned button) {
-  XTestFakeButtonEvent(XDisplay(), button, True, CurrentTime);
-  XTestFakeButtonEvent(XDisplay(), button, False, CurrentTime);
-  XFlush(XDisplay());
-}
-
-void Key(KeySym sym, bool shift) {
-  KeyCode shiftCode = XKeysymToKeycode(XDisplay(), XK_Shift_L);
-  KeyCode code = XKeysymToKeycode(XDisplay(), sym);
-  if (shift) XTestFakeKeyEvent(XDisplay(), shiftCode, True, CurrentTime);
-  XTestFakeKeyEvent(XDisplay(), code, True, CurrentTime);
-  XTestFakeKeyEvent(XDisplay(), code, False, CurrentTime);
-  if (shift) XTestFakeKeyEvent(XDisplay(), shiftCode, False, CurrentTime);
-  XFlush(XDisplay());
-}
-
-void Send(XEvent e) {
-  XSendEvent(XDisplay(), e.xany.window, True, NoEventMask, &e);
-  XFlush(XDisplay());
-}
-
 class Input : public OnDisplay {
  protected:
   void SetUp() override {
@@ -520,14 +490,14 @@ class Input : public OnDisplay {
 TEST_F(Input, PressesAndReleasesArriveInClientCoordinatesWithDoubleClicks) {
   // A second press soon after the first at the same place is a double click; one too
   // late is not, and neither is a third press after a double click.
-  PointerTo(m_x, 30, 20);
-  Click(1);
+  PointerTo(XDisplay(), m_x, 30, 20);
+  Click(XDisplay(), 1);
   ASSERT_TRUE(PumpUntil([&] { return Take(WM_LBUTTONUP).size() == 1; }));
   Pump(700);
-  PointerTo(m_x, 31, 21);
-  Click(1);
-  Click(1);
-  Click(1);
+  PointerTo(XDisplay(), m_x, 31, 21);
+  Click(XDisplay(), 1);
+  Click(XDisplay(), 1);
+  Click(XDisplay(), 1);
   ASSERT_TRUE(PumpUntil([&] { return Take(WM_LBUTTONUP).size() == 4; }));
   std::vector<UINT> presses;
   for (const Received& r : Log())
@@ -561,7 +531,7 @@ TEST_F(Input, KeysArriveAsVirtualKeysWithTheirCharacters) {
   };
   for (const KeyCase& k : keys) {
     Log().clear();
-    Key(k.sym, k.shift);
+    Key(XDisplay(), k.sym, k.shift);
     ASSERT_TRUE(PumpUntil([&] {
       for (const Received& r : Take(WM_KEYUP))
         if (r.wParam == k.vk) return true;
@@ -584,14 +554,7 @@ TEST_F(Input, KeysArriveAsVirtualKeysWithTheirCharacters) {
 }
 
 TEST_F(Input, TheWindowManagersCloseIsTheCloseCommand) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = m_x;
-  e.xclient.message_type = XInternAtom(XDisplay(), "WM_PROTOCOLS", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(XInternAtom(XDisplay(), "WM_DELETE_WINDOW", False));
-  e.xclient.data.l[1] = CurrentTime;
-  Send(e);
+  testsupport::xinput::SendCloseRequest(XDisplay(), m_x);
   EXPECT_TRUE(PumpUntil([&] { return !Take(WM_CLOSE).empty(); }));
   EXPECT_TRUE(IsWindow(m_hWnd));
 }

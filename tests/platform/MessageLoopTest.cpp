@@ -1,10 +1,13 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "TestWindows.h"
 #include "platform/headless/Headless.h"
+#include "platform/win32/Backend.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
@@ -495,4 +498,81 @@ TEST(ModalLoop, AQuitOrTheWindowsDestructionEndsIt) {
   EXPECT_EQ(platform::RunModalLoop(hWnd), -1);
   EXPECT_FALSE(IsWindow(hWnd));
   EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
+// Loops ended from outside our queue, with nothing queued: the idle handler stands for
+// what a real backend runs while the loop waits (a GTK signal, a GLib source).
+TEST(ModalLoop, EndsOnItsOwnConditionWithNothingQueued) {
+  struct Case {
+    const char* name;
+    void (*end)(HWND);
+    int result;
+  };
+  const Case cases[] = {
+      {"EndModalLoop", [](HWND h) { platform::EndModalLoop(h, 31); }, 31},
+      {"DestroyWindow", [](HWND h) { DestroyWindow(h); }, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND hWnd = Make();
+    Drain();
+    int calls = 0;
+    hl::SetIdleHandler([&] {
+      // Once: a loop that waits on after it was ended finds nothing more to do and
+      // fails the test as a loop that waits for ever.
+      if (++calls > 1) return false;
+      c.end(hWnd);
+      return true;
+    });
+    EXPECT_EQ(platform::RunModalLoop(hWnd), c.result);
+    EXPECT_EQ(calls, 1);
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // no quit was made of it
+    hl::SetIdleHandler({});
+    if (IsWindow(hWnd)) DestroyWindow(hWnd);
+  }
+}
+
+TEST(ModalLoop, ALoopEndsWhenAnotherThreadMakesItsConditionTrueAndWakesTheBackend) {
+  hl::UseRealClock(true);
+  std::atomic<bool> answered{false};
+  std::atomic<bool> stop{false};
+  std::thread answerer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    answered = true;
+    platform::CurrentBackend().Wake();
+  });
+  // Ends the loop with a quit instead if it waits on.
+  std::thread watchdog([&] {
+    for (int i = 0; i < 500 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!stop) PostQuitMessage(9);
+  });
+  const platform::LoopEnd end = platform::RunLoopUntil([&] { return answered.load(); });
+  stop = true;
+  answerer.join();
+  watchdog.join();
+  EXPECT_EQ(end, platform::LoopEnd::Done);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  hl::UseRealClock(false);
+}
+
+TEST(ModalLoop, TheConditionIsTestedAfterEveryMessageAndAQuitEndsTheLoop) {
+  int seen = 0;
+  HWND hWnd = Make([&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_A) ++seen;
+    return DefWindowProc(h, m, w, l);
+  });
+  Drain();
+  for (int i = 0; i < 3; ++i) PostMessage(hWnd, WM_A, 0, 0);
+  EXPECT_EQ(platform::RunLoopUntil([&] { return seen == 2; }), platform::LoopEnd::Done);
+  EXPECT_EQ(seen, 2);
+  PostQuitMessage(4);
+  EXPECT_EQ(platform::RunLoopUntil([] { return false; }), platform::LoopEnd::Quit);
+  EXPECT_EQ(seen, 3);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));  // posted again for the loops outside
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 4u);
 }

@@ -44,17 +44,42 @@ GtkMessageType MessageTypeOf(UINT type) {
   }
 }
 
+// What the box's signals report to its loop. The loop holds a reference on the dialog
+// for as long as it runs, so that the widget stays a valid object whoever destroys it;
+// `destroyed` says whether it still has to be destroyed.
 struct Outcome {
+  UINT type = 0;
   bool done = false;
+  bool destroyed = false;
   int response = 0;
   GtkBackend* backend = nullptr;
 };
 
-void OnResponse(GtkDialog*, gint response, gpointer data) {
-  auto* outcome = static_cast<Outcome*>(data);
+void Finish(Outcome* outcome, int response) {
+  if (outcome->done) return;
   outcome->done = true;
   outcome->response = response;
+  // The loop may be waiting in GLib with nothing in our queue: it must look again.
   outcome->backend->Wake();
+}
+
+void OnResponse(GtkDialog*, gint response, gpointer data) {
+  auto* outcome = static_cast<Outcome*>(data);
+  // Escape and the window manager's close arrive as the delete response; a box without
+  // a close button ignores them, as on Windows.
+  if (response == GTK_RESPONSE_DELETE_EVENT && !Closable(outcome->type)) return;
+  Finish(outcome, response);
+}
+
+// GTK destroys a dialog that is closed (the title bar's close, Escape) once its response
+// has been given; the box is destroyed by its loop alone, once.
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+void OnDestroy(GtkWidget*, gpointer data) {
+  auto* outcome = static_cast<Outcome*>(data);
+  outcome->destroyed = true;
+  // Destroyed from elsewhere before an answer: the box was closed.
+  Finish(outcome, GTK_RESPONSE_DELETE_EVENT);
 }
 
 }  // namespace
@@ -63,6 +88,7 @@ int RunMessageDialog(GtkBackend& backend, HWND owner, GtkWindow* parent, const s
                      const std::string& caption, UINT type) {
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, MessageTypeOf(type), GTK_BUTTONS_NONE, "%s",
                                              Cp1252ToUtf8(text).c_str());
+  g_object_ref(dialog);
   gtk_window_set_title(GTK_WINDOW(dialog), Cp1252ToUtf8(caption).c_str());
   std::vector<Button> buttons = ButtonsOf(type);
   for (const Button& b : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
@@ -73,8 +99,11 @@ int RunMessageDialog(GtkBackend& backend, HWND owner, GtkWindow* parent, const s
   if (parent == nullptr) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
 
   Outcome outcome;
+  outcome.type = type;
   outcome.backend = &backend;
   g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &outcome);
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(OnDelete), &outcome);
+  g_signal_connect(dialog, "destroy", G_CALLBACK(OnDestroy), &outcome);
   bool ownerDisabled = false;
   if (owner != nullptr && IsWindowEnabled(owner)) {
     EnableWindow(owner, FALSE);
@@ -82,28 +111,17 @@ int RunMessageDialog(GtkBackend& backend, HWND owner, GtkWindow* parent, const s
   }
   gtk_widget_show(dialog);
 
-  bool quit = false;
-  int quitCode = 0;
-  while (!outcome.done) {
-    MSG msg;
-    if (!GetMessage(&msg, nullptr, 0, 0)) {
-      quit = true;
-      quitCode = static_cast<int>(msg.wParam);
-      break;
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
+  // Our queue keeps running (timers, painting, posted messages) while the box shows;
+  // the loop ends once the box is answered, whether or not anything else is queued.
+  const LoopEnd end = RunLoopUntil([&outcome] { return outcome.done; });
   g_signal_handlers_disconnect_by_data(dialog, &outcome);
-  gtk_widget_destroy(dialog);
+  if (!outcome.destroyed) gtk_widget_destroy(dialog);
+  g_object_unref(dialog);
   if (ownerDisabled && IsWindow(owner)) {
     EnableWindow(owner, TRUE);
     SetActiveWindow(owner);
   }
-  if (quit) {
-    PostQuitMessage(quitCode);
-    return platform::MessageBoxCloseAnswer(type);
-  }
+  if (end == LoopEnd::Quit) return platform::MessageBoxCloseAnswer(type);
   for (const Button& b : buttons) {
     if (b.id == outcome.response) return b.id;
   }

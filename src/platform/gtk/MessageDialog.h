@@ -14,8 +14,10 @@ namespace platform::gtk {
 class GtkBackend;
 
 // Shows the box and returns the button chosen (IDOK...). `parent` is the GTK window of
-// the owner, or null. A quit message ends the box with the answer of closing it; the
-// quit is posted again.
+// the owner, or null. Escape and the window manager's close give the answer of closing
+// the box (a Yes/No or Abort/Retry/Ignore box, which has no close, ignores them); so
+// does a quit message, which is posted again. The call returns as soon as the box is
+// answered, and destroys the box once, however it was closed.
 int RunMessageDialog(GtkBackend& backend, HWND owner, GtkWindow* parent, const std::string& text,
                      const std::string& caption, UINT type);
 

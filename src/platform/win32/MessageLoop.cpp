@@ -435,28 +435,43 @@ PumpResult PumpPending(const PreTranslate& preTranslate, const std::function<boo
   return PumpResult::Empty;
 }
 
-int RunModalLoop(HWND hWnd, const PreTranslate& preTranslate) {
-  if (!IsWindow(hWnd)) return -1;
-  ModalFrame frame{hWnd};
-  auto& frames = ModalFrames();
-  frames.push_back(&frame);
+LoopEnd RunLoopUntil(const std::function<bool()>& done, const PreTranslate& preTranslate) {
   MSG msg;
-  while (!frame.ended) {
-    if (!IsWindow(hWnd)) {
-      frame.result = -1;
-      break;
+  for (;;) {
+    if (done()) return LoopEnd::Done;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Taking nothing polled the backend, whose handlers may have made `done` true;
+      // only a loop that is still not done waits, and it tests again after the wait,
+      // whatever woke it. Waiting inside GetMessage instead would hold on until a
+      // message came, which may be never.
+      if (done()) return LoopEnd::Done;
+      if (!QueueWait(nullptr, 0, 0)) {
+        // Nothing can ever arrive: end as a quit would rather than hang.
+        PostQuitMessage(0);
+        return LoopEnd::Quit;
+      }
+      continue;
     }
-    if (!GetMessage(&msg, nullptr, 0, 0)) {
+    if (msg.message == WM_QUIT) {
+      // Posted again, so that every loop outside this one ends too.
       PostQuitMessage(static_cast<int>(msg.wParam));
-      frame.result = -1;
-      break;
+      return LoopEnd::Quit;
     }
     if (preTranslate && preTranslate(msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+}
+
+int RunModalLoop(HWND hWnd, const PreTranslate& preTranslate) {
+  if (!IsWindow(hWnd)) return -1;
+  ModalFrame frame{hWnd};
+  auto& frames = ModalFrames();
+  frames.push_back(&frame);
+  const LoopEnd end = RunLoopUntil([&] { return frame.ended || !IsWindow(hWnd); }, preTranslate);
   std::erase(frames, &frame);
-  return frame.result;
+  // Destroyed or quit without EndModalLoop: -1.
+  return end == LoopEnd::Done && frame.ended ? frame.result : -1;
 }
 
 BOOL EndModalLoop(HWND hWnd, int nResult) {

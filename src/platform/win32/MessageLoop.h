@@ -28,7 +28,8 @@ void PostQuitMessage(int nExitCode);
 // every message, else that range. A WM_PAINT or WM_TIMER taken with PM_NOREMOVE stays.
 BOOL PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 // Waits for a message; returns 0 for WM_QUIT, nonzero otherwise. A headless loop on the
-// virtual clock that could never get a message reports it and gets WM_QUIT.
+// virtual clock that could never get a message reports it and gets WM_QUIT. It returns
+// only with a message: a loop that ends on a condition of its own runs RunLoopUntil.
 BOOL GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax);
 // Waits until a message can be taken.
 BOOL WaitMessage();
@@ -70,11 +71,23 @@ enum class PumpResult {
 // after each message) returns true. May run inside a message handler.
 PumpResult PumpPending(const PreTranslate& preTranslate = {}, const std::function<bool()>& stop = {});
 
-// A modal loop for the window: takes, offers to `preTranslate`, translates and
-// dispatches messages until EndModalLoop for the window, the window's destruction
-// (result -1) or a WM_QUIT (result -1; the quit is posted again). Loops may nest; each
-// EndModalLoop ends the innermost loop running for that window, which returns once the
-// message being handled is done.
+enum class LoopEnd {
+  Done,  // the loop's own condition came true
+  Quit,  // a WM_QUIT was taken (or nothing could ever arrive), and posted again
+};
+
+// The one modal loop under every other: takes, offers to `preTranslate`, translates and
+// dispatches messages until `done` returns true or a WM_QUIT comes. `done` is tested
+// before each message and again whenever the loop finds the queue empty and whenever its
+// wait ends, so that a condition made true outside our queue (by a GTK signal, a GLib
+// source, a deferred change of the backend, another thread that then calls the
+// backend's Wake) ends the loop although no message is ever queued.
+LoopEnd RunLoopUntil(const std::function<bool()>& done, const PreTranslate& preTranslate = {});
+
+// A modal loop for the window (RunLoopUntil): runs until EndModalLoop for the window,
+// the window's destruction (result -1) or a WM_QUIT (result -1; the quit is posted
+// again). Loops may nest; each EndModalLoop ends the innermost loop running for that
+// window, which returns once the message being handled is done.
 int RunModalLoop(HWND hWnd, const PreTranslate& preTranslate = {});
 // FALSE when no modal loop runs for the window.
 BOOL EndModalLoop(HWND hWnd, int nResult);
