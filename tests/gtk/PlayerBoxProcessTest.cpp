@@ -151,6 +151,8 @@ struct Scenario {
   // after it).
   const char* windowTitle;
   Then then;
+  // How many boxes come one after the other, each answered the same way.
+  int boxes = 1;
 };
 
 class PlayerBox : public testing::TestWithParam<Answer> {
@@ -181,10 +183,12 @@ class PlayerBox : public testing::TestWithParam<Answer> {
   // Waits for the box, answers it and checks what follows. `player` shows the box.
   void AnswerAndGoOn(Child& player, const Scenario& s, Answer answer) {
     Display* d = m_x.Get();
-    std::optional<::Window> box = WaitForWindow(d, kBoxCaption, Clock::now() + kStartDeadline);
-    ASSERT_TRUE(box) << s.name << ": no box came; stderr: " << player.Stderr();
-    AnswerBox(d, *box, answer);
-    EXPECT_TRUE(WaitGone(d, *box, Clock::now() + kGoOnDeadline)) << s.name << ": the box stayed up";
+    for (int n = 1; n <= s.boxes; ++n) {
+      std::optional<::Window> box = WaitForWindow(d, kBoxCaption, Clock::now() + kStartDeadline);
+      ASSERT_TRUE(box) << s.name << ": box " << n << " did not come; stderr: " << player.Stderr();
+      AnswerBox(d, *box, answer);
+      ASSERT_TRUE(WaitGone(d, *box, Clock::now() + kGoOnDeadline)) << s.name << ": box " << n << " stayed up";
+    }
     if (s.then == Then::Ends) {
       EXPECT_EQ(player.Wait(Clock::now() + kGoOnDeadline), 0) << s.name << ": the player did not end after the box";
     } else {
@@ -230,6 +234,15 @@ TEST_P(PlayerBox, AtStartUpBeforeAnyWindow) {
     const std::string show = Presentation("zero", docwriter::WriteDocument(h));
     Child player(show, {}, Env(), m_dir.path());
     AnswerAndGoOn(player, {"version 0", "Untitled", Then::ShowsWindow}, GetParam());
+  }
+  {
+    // Two boxes in a row: "Uncompression failed (Secure layer)", then "Corrupted Stand
+    // Alone file (2)", since the embedded document could not be read.
+    SCOPED_TRACE("failed envelope");
+    const std::string show =
+        Presentation("envelope", docwriter::WriteEnvelope(27, GoodDocument("Inner"), true, {std::nullopt, 9}));
+    Child player(show, {}, Env(), m_dir.path());
+    AnswerAndGoOn(player, {"failed envelope", nullptr, Then::Ends, 2}, GetParam());
   }
 }
 
