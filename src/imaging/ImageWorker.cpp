@@ -1,5 +1,6 @@
 #include "imaging/ImageWorker.h"
 
+#include "imaging/Limits.h"
 #include "platform/win32/GlobalMemory.h"
 
 bool ImageWorker::ReportProgress(int nDone, int nTotal) {
@@ -8,9 +9,14 @@ bool ImageWorker::ReportProgress(int nDone, int nTotal) {
   return state->m_pfnProgress(nDone, nTotal) != FALSE;
 }
 
+bool PictureSizeAllowed(int64_t nWidth, int64_t nHeight) {
+  if (nWidth < 0 || nHeight < 0) return false;
+  // One side alone may pass the bound; dividing keeps the test free of overflow.
+  return nWidth == 0 || nHeight <= kMaxPicturePixels / nWidth;
+}
+
 int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight) {
-  if (nWidth < 0 || nHeight < 0) return -1;
-  // Both factors fit in 32 bits, so the product of the first two cannot overflow.
+  if (!PictureSizeAllowed(nWidth, nHeight)) return -1;
   const uint64_t pixels = static_cast<uint64_t>(nWidth) * static_cast<uint64_t>(nHeight);
   if (pixels > platform::kMaxGlobalBlock / 3) return -1;
   return static_cast<int64_t>(pixels * 3);

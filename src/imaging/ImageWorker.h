@@ -62,8 +62,13 @@ R RecordResult(const ImageWorker& worker, R result) {
   return result;
 }
 
-// The byte size of a picture of width x height, or -1 when either is negative or the
-// block would be larger than global memory hands out.
+// Whether the library makes a picture of width x height: neither side negative and no
+// more than kMaxPicturePixels pixels (imaging/Limits.h).
+bool PictureSizeAllowed(int64_t nWidth, int64_t nHeight);
+
+// The byte size of a picture of width x height, or -1 when PictureSizeAllowed refuses
+// it or the block would be larger than global memory hands out. Every picture the
+// library makes is sized here, so a refused size fails as an allocation would.
 int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight);
 
 // Opens a picture file for binary reading, or returns null. Paths are handed to the

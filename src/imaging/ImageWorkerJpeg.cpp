@@ -39,6 +39,13 @@ HGLOBAL decodeJpeg(ImageWorker& worker, std::FILE* pFile, const BYTE* pData, UIN
   jpeg_read_header(&cinfo, TRUE);
   CollectJpegComments(&cinfo, state);
   CopyJpegDensity(&cinfo, state);
+  // The size the header declares is refused before libjpeg sets up its buffers (whole
+  // coefficient planes for a progressive picture) and before the picture is allocated.
+  if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    worker.m_nError = IMAGE_ERR_MEMORY;
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+  }
   jpeg_start_decompress(&cinfo);
 
   const JDIMENSION width = cinfo.output_width;
