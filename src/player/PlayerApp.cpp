@@ -1,12 +1,11 @@
 #include "player/PlayerApp.h"
 
-#include <unistd.h>
-
 #include "platform/services/HandOff.h"
 #include "platform/services/SystemFolders.h"
 #include "platform/services/TempFolder.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/PathView.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/Threads.h"
 #include "player/DirectXVersion.h"
 #include "player/ParamList.h"
@@ -76,10 +75,7 @@ std::string CPlayerApp::GetPlayerTempFolder() const {
 
 std::string CPlayerApp::GetModuleFileName() const {
   if (!m_strModuleOverride.empty()) return platform::UnixToWindows(m_strModuleOverride);
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
-  return platform::UnixToWindows(std::string(buf, static_cast<size_t>(n)));
+  return platform::ModuleFileName();
 }
 
 BOOL CPlayerApp::InitInstance() {

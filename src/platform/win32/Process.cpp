@@ -1,6 +1,9 @@
 #include "platform/win32/Process.h"
 
+#include <unistd.h>
+
 #include "platform/services/ProcessPriority.h"
+#include "platform/win32/PathView.h"
 
 namespace {
 
@@ -48,5 +51,14 @@ BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID, UINT) {
 namespace platform {
 
 bool TaskSwitchLocked() { return Parameters().fastTaskSwitch && Parameters().screenSaverRunning; }
+
+const std::string& ModuleFileName() {
+  static const std::string path = [] {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? UnixToWindows(std::string(buf, static_cast<size_t>(n))) : std::string();
+  }();
+  return path;
+}
 
 }  // namespace platform

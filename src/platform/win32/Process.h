@@ -1,5 +1,8 @@
-// The process's scheduling class, and the system parameters this program sets.
+// The process's scheduling class, the system parameters this program sets, and the
+// path of its own executable.
 #pragma once
+
+#include <string>
 
 #include "platform/win32/Types.h"
 
@@ -28,5 +31,11 @@ namespace platform {
 
 // Whether both task-switch parameters are set now.
 bool TaskSwitchLocked();
+
+// The running executable's path in the Windows view ("Z:\home\ana\show\zvrplayer"), as
+// the module file name of the process. The system is asked once, at the first call, and
+// the answer kept: it cannot change while the process runs. Empty when the system does
+// not tell it.
+const std::string& ModuleFileName();
 
 }  // namespace platform
