@@ -7,6 +7,8 @@
 #include <cctype>
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
+#include "document/LoadBudget.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/PathView.h"
@@ -45,6 +47,7 @@ void CEmbeddedFileStore::Serialize(CArchive& ar) {
   m_items.clear();
   const int32_t n = ar.ReadInt();
   docread::CheckCount(ar, n, kMinItemBytes);
+  CLoadBudget::CheckBound(n, doclimits::kMaxEmbeddedFiles);
   for (int32_t i = 0; i < n; ++i) {
     auto item = std::make_unique<CEmbeddedFile>();
     item->Serialize(ar);

@@ -3,6 +3,9 @@
 // unbounded memory or time, recurse without end or overflow the arithmetic. Each value
 // lies far beyond what a real presentation holds, so none of them changes what a good
 // document shows.
+//
+// A document that passes one of the load bounds below ends its load with the
+// framework's out-of-memory report (see LoadBudget.h).
 #pragma once
 
 #include <cstdint>
@@ -44,5 +47,33 @@ inline constexpr int64_t kMaxGridCells = 1000000;
 // recurse without end. Nesting deeper than this is not followed; real groups nest two
 // or three deep.
 inline constexpr int kMaxGroupDepth = 32;
+
+// ---- what one load may keep
+
+// Bytes one load may keep, counted as they are made: pictures, page and object records
+// with their strings and scripts, embedded files, the contents of an envelope. A
+// presentation keeps every picture decoded for as long as it runs, and those made for
+// the machines and the 32-bit address space of the format's time stay far below this
+// (it holds over 300 full-screen pictures of 1024 x 768); a hostile document is stopped
+// here, well under a gigabyte. Tests set a smaller budget (CLoadBudget::SetLimit).
+inline constexpr uint64_t kLoadBudgetBytes = uint64_t(768) << 20;
+
+// Pages are made one by one in an editor; the largest presentations have a few hundred.
+inline constexpr int32_t kMaxPages = 10000;
+
+// Objects on one page (the master page and layer included); real pages hold tens,
+// rarely hundreds, and every one is drawn and hit-tested in turn.
+inline constexpr int32_t kMaxObjectsPerPage = 10000;
+
+// Points of one polygon (an object's outline, its base polygon, the window shape); a
+// traced outline has hundreds.
+inline constexpr int32_t kMaxPolygonPoints = 65536;
+
+// Names in a group's member list: a group gathers objects of a page.
+inline constexpr int32_t kMaxGroupMembers = kMaxObjectsPerPage;
+
+// Files carried inside one document: the programs, cursors, documents and sounds a
+// presentation uses, a few dozen at most.
+inline constexpr int32_t kMaxEmbeddedFiles = 10000;
 
 }  // namespace doclimits

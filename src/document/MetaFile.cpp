@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "document/LoadBudget.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/EnhMetaFile.h"
@@ -75,6 +76,8 @@ void CMMetaFile::Serialize(CArchive& ar) {
   // The byte count must be one the data can hold; a negative one cannot be stepped over.
   docread::CheckBytes(ar, n);
   if (n == 0) return;
+  // The metafile keeps a copy of its bytes.
+  CLoadBudget::ChargeBlock(static_cast<uint64_t>(n));
   std::vector<BYTE> bits;
   try {
     bits.resize(static_cast<size_t>(n));

@@ -4,11 +4,11 @@
 #include <cctype>
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
+#include "document/LoadBudget.h"
 #include "document/RecordReader.h"
-#include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/Gdi.h"
-#include "platform/win32/GlobalMemory.h"
 
 namespace {
 
@@ -20,6 +20,9 @@ constexpr char kMaskUncompressFailed[] = "Uncompression failed (2)";
 constexpr uint32_t kCompressedMarker = 4000000000u;
 // The smallest object record: every field that is always present, with empty strings.
 constexpr uint64_t kMinObjectBytes = 160;
+// What the palette of every page keeps: its 255 entries, the object that holds them
+// and its place in the handle table.
+constexpr uint64_t kPaletteBytes = 255 * sizeof(PALETTEENTRY) + 128;
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -36,8 +39,12 @@ void SplitPlayerPath(const std::string& modulePath, std::string& folder, std::st
 }
 
 CPage::CPage() {
+  // A page made while a document loads counts against the load's budget.
+  CLoadBudget::ChargeBlock(sizeof(CPage));
+  CLoadBudget::Charge(kPaletteBytes);
   IDocumentHost* host = GetDocumentHost();
   SplitPlayerPath(host ? host->GetModuleFileName() : std::string(), m_strPlayerDir, m_strPlayerDrive);
+  CLoadBudget::Charge(docread::HeapBytes(m_strPlayerDir) + docread::HeapBytes(m_strPlayerDrive));
   MakePalette();
 }
 
@@ -62,6 +69,7 @@ void CPage::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;
   const int v = GetDocVersion();
   ar >> m_strName;
+  CLoadBudget::Charge(docread::HeapBytes(m_strName));
   (void)ar.ReadInt();
   (void)ar.ReadString();
   (void)ar.ReadInt();
@@ -88,13 +96,16 @@ void CPage::Serialize(CArchive& ar) {
   DeleteObjects();
   const int32_t n = ar.ReadInt();
   docread::CheckCount(ar, n, kMinObjectBytes);
+  CLoadBudget::CheckBound(n, doclimits::kMaxObjectsPerPage);
   for (int32_t i = 0; i < n; ++i) {
+    CLoadBudget::Charge(CLoadBudget::kListSlotBytes);
     auto object = std::make_unique<CPageObject>();
     object->Serialize(ar);
     m_objects.push_back(std::move(object));
   }
 
   ar >> m_strTransitionPlugin;
+  CLoadBudget::Charge(docread::HeapBytes(m_strTransitionPlugin));
   (void)ar.ReadString();
   (void)ar.ReadString();
   m_bMasterBackground = ar.ReadInt();
@@ -103,7 +114,7 @@ void CPage::Serialize(CArchive& ar) {
   (void)ar.ReadInt();
   m_nTransitionType = ar.ReadInt();
   m_nTransitionDuration = ar.ReadInt();
-  if (v > 3) GetEnterScript().Serialize(ar);
+  if (v > 3) docread::ReadScript(ar, GetEnterScript());
   if (v > 10) {
     m_nWipeMaskWidth = ar.ReadInt();
     m_nWipeMaskHeight = ar.ReadInt();
@@ -112,7 +123,7 @@ void CPage::Serialize(CArchive& ar) {
     m_bWipeMaskInvert = ar.ReadInt();
     for (int i = 0; i < 5; ++i) (void)ar.ReadInt();
   }
-  if (v > 18) GetExitScript().Serialize(ar);
+  if (v > 18) docread::ReadScript(ar, GetExitScript());
 }
 
 BOOL CPage::ReadRawBackground(CArchive& ar) {
@@ -120,6 +131,8 @@ BOOL CPage::ReadRawBackground(CArchive& ar) {
   if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kRawTooLarge);
   const int width = m_nBackgroundWidth, height = m_nBackgroundHeight;
   FreeBackgroundPixels();
+  docread::CheckBytes(ar, size);
+  CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
   m_pBackgroundPixels = docread::ReadBytes(ar, size);
   m_nBackgroundWidth = width;
   m_nBackgroundHeight = height;
@@ -138,6 +151,7 @@ BOOL CPage::ReadBackgroundImage(CArchive& ar) {
     const int64_t size = docread::RgbSize(m_nBackgroundWidth, m_nBackgroundHeight);
     if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kRawTooLarge);
     const std::vector<BYTE> src = docread::ReadBytes(ar, n);
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
     m_pBackgroundPixels.assign(static_cast<size_t>(size), 0);
     if (size == 0 || !docread::Inflate(src, m_pBackgroundPixels)) {
       docread::Report(kUncompressFailed);
@@ -147,20 +161,13 @@ BOOL CPage::ReadBackgroundImage(CArchive& ar) {
   }
 
   const std::vector<BYTE> jpeg = docread::ReadBytes(ar, n);
-  int width = 0, height = 0;
-  HGLOBAL picture = LoadJpegMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &width, &height);
   FreeBackgroundPixels();
-  if (!picture) return FALSE;
-  const int64_t size = docread::RgbSize(width, height);
-  const BYTE* bits = static_cast<const BYTE*>(GlobalLock(picture));
-  if (bits && size > 0 && static_cast<uint64_t>(size) <= GlobalSize(picture)) {
-    m_pBackgroundPixels.assign(bits, bits + size);
-    m_nBackgroundWidth = width;
-    m_nBackgroundHeight = height;
-  }
-  GlobalUnlock(picture);
-  GlobalFree(picture);
-  return m_pBackgroundPixels.empty() ? FALSE : TRUE;
+  int width = 0, height = 0;
+  m_pBackgroundPixels = docread::DecodeJpeg(jpeg, width, height);
+  if (m_pBackgroundPixels.empty()) return FALSE;
+  m_nBackgroundWidth = width;
+  m_nBackgroundHeight = height;
+  return TRUE;
 }
 
 void CPage::ReadTransitionData(CArchive& ar) {
@@ -170,6 +177,7 @@ void CPage::ReadTransitionData(CArchive& ar) {
   if (size < 0 || packed < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::ThrowCorrupt(ar);
   if (packed == 0) {
     docread::CheckBytes(ar, size);
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
     AllocTransitionData(size);
     ar.ReadExact(m_pWipeMask.data(), m_pWipeMask.size());
   } else {
@@ -177,13 +185,16 @@ void CPage::ReadTransitionData(CArchive& ar) {
     if (!docread::InflatedSizePlausible(static_cast<uint64_t>(size), static_cast<uint64_t>(packed)))
       docread::ThrowCorrupt(ar);
     const std::vector<BYTE> src = docread::ReadBytes(ar, packed);
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
     AllocTransitionData(size);
     if (!docread::Inflate(src, m_pWipeMask)) docread::Report(kMaskUncompressFailed);
   }
   // The transition reads width x height mask bytes: a mask of another size is dropped.
   if (static_cast<int64_t>(size) != static_cast<int64_t>(m_nWipeMaskWidth) * m_nWipeMaskHeight ||
-      m_nWipeMaskWidth < 0 || m_nWipeMaskHeight < 0)
+      m_nWipeMaskWidth < 0 || m_nWipeMaskHeight < 0) {
     AllocTransitionData(0);
+    CLoadBudget::Release(static_cast<uint64_t>(size) + CLoadBudget::kBlockOverhead);
+  }
 }
 
 BOOL CPage::AllocTransitionData(int64_t size) {

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
+#include "document/LoadBudget.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
 
@@ -50,6 +52,9 @@ void CPageManager::DeleteAllPages() {
 
 void CPageManager::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;
+  // The record is the root of a document: it is read under a budget of its own unless
+  // the load that reads the header has one already.
+  CLoadBudget budget;
   const int v = GetDocVersion();
   DeleteAllPages();
   m_pMasterPage = std::make_unique<CPage>();
@@ -57,7 +62,9 @@ void CPageManager::Serialize(CArchive& ar) {
 
   m_nPageCount = ar.ReadInt();
   docread::CheckCount(ar, m_nPageCount, kMinPageBytes);
+  CLoadBudget::CheckBound(m_nPageCount, doclimits::kMaxPages);
   for (int i = 0; i < m_nPageCount; ++i) {
+    CLoadBudget::Charge(CLoadBudget::kListSlotBytes);
     auto page = std::make_unique<CPage>();
     page->Serialize(ar);
     m_pPages.push_back(std::move(page));
@@ -78,12 +85,16 @@ void CPageManager::Serialize(CArchive& ar) {
     const int32_t length = ar.ReadInt();
     m_pShapeMask.clear();
     m_nShapeMaskWidth = m_nShapeMaskHeight = 0;
+    docread::CheckBytes(ar, length);
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(length));
     std::vector<BYTE> mask = docread::ReadBytes(ar, length);
     // The region builder reads width x height bytes: a mask of any other length is dropped.
     if (width >= 0 && height >= 0 && static_cast<int64_t>(width) * height == length && length > 0) {
       m_pShapeMask = std::move(mask);
       m_nShapeMaskWidth = width;
       m_nShapeMaskHeight = height;
+    } else {
+      CLoadBudget::Release(static_cast<uint64_t>(length) + CLoadBudget::kBlockOverhead);
     }
   }
   for (int i = 0; i < 5; ++i) (void)ar.ReadInt();

@@ -2,9 +2,14 @@
 
 #include <cstring>
 
+#include "document/LoadBudget.h"
 #include "platform/framework/Profile.h"
 
-CPageObject::CPageObject() { LoadDefaultFont(m_logFont); }
+CPageObject::CPageObject() {
+  // An object made while a document loads counts against the load's budget.
+  CLoadBudget::ChargeBlock(sizeof(CPageObject));
+  LoadDefaultFont(m_logFont);
+}
 
 CPageObject::~CPageObject() {
   FreeImages();

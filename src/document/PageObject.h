@@ -249,4 +249,6 @@ class CPageObject {
   // Makes the grid cells from the parameters when there are none.
   void EnsureGridCells();
   void ApplyVersionFixups(int version);
+  // Heap bytes of the object's own strings (the member names are counted as read).
+  uint64_t StringBytes() const;
 };

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "document/DocumentHost.h"
+#include "document/Limits.h"
+#include "document/LoadBudget.h"
 #include "document/PageObject.h"
 #include "document/RecordReader.h"
-#include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
-#include "platform/win32/GlobalMemory.h"
 
 namespace {
 
@@ -78,7 +78,11 @@ void CPageObject::Serialize(CArchive& ar) {
   m_members.clear();
   const int32_t members = ar.ReadInt();
   docread::CheckCount(ar, members, 1);
-  for (int32_t i = 0; i < members; ++i) m_members.push_back(ar.ReadString());
+  CLoadBudget::CheckBound(members, doclimits::kMaxGroupMembers);
+  for (int32_t i = 0; i < members; ++i) {
+    m_members.push_back(ar.ReadString());
+    CLoadBudget::Charge(sizeof(std::string) + docread::HeapBytes(m_members.back()));
+  }
 
   m_logFont.lfHeight = ar.ReadInt();
   m_logFont.lfWidth = ar.ReadInt();
@@ -94,26 +98,31 @@ void CPageObject::Serialize(CArchive& ar) {
   }
 
   if (ar.ReadInt() != 0) {
+    CLoadBudget::ChargeBlock(sizeof(CMMetaFile));
     m_pMetafile = std::make_unique<CMMetaFile>();
     m_pMetafile->Serialize(ar);
   }
   if (hasFirstScripts && v > 3)
-    for (int i = 0; i < 3; ++i) m_scripts[i].Serialize(ar);
+    for (int i = 0; i < 3; ++i) docread::ReadScript(ar, m_scripts[i]);
   if (v > 6 && m_nKind == OBJ_ANIMATED_GIF) {
     m_nTimerId = ar.ReadInt();
     const int32_t length = ar.ReadInt();
     m_gifData.clear();
-    if (length > 0) m_gifData = docread::ReadBytes(ar, length);
+    if (length > 0) {
+      docread::CheckBytes(ar, length);
+      CLoadBudget::ChargeBlock(static_cast<uint64_t>(length));
+      m_gifData = docread::ReadBytes(ar, length);
+    }
   }
   if (v > 11) {
     m_bHasTooltip = ar.ReadInt();
     if (m_bHasTooltip) ar >> m_strTooltip;
   }
   if (v > 14) {
-    m_scripts[3].Serialize(ar);
-    m_scripts[4].Serialize(ar);
+    docread::ReadScript(ar, m_scripts[3]);
+    docread::ReadScript(ar, m_scripts[4]);
   }
-  if (v > 15) m_scripts[5].Serialize(ar);
+  if (v > 15) docread::ReadScript(ar, m_scripts[5]);
   if (v > 22) {
     m_bStretched = ReadFlagByte(ar);
     m_ptView.x = ar.ReadInt();
@@ -129,6 +138,15 @@ void CPageObject::Serialize(CArchive& ar) {
   if (v > 23) m_bCentered = ReadFlagByte(ar);
 
   ApplyVersionFixups(v);
+  CLoadBudget::Charge(StringBytes());
+}
+
+uint64_t CPageObject::StringBytes() const {
+  uint64_t bytes = docread::HeapBytes(m_strName) + docread::HeapBytes(m_strText) +
+                   docread::HeapBytes(m_strHoverTarget) + docread::HeapBytes(m_strClickTarget) +
+                   docread::HeapBytes(m_strSecondTarget) + docread::HeapBytes(m_strTooltip);
+  for (const std::string& param : m_strActionParam) bytes += docread::HeapBytes(param);
+  return bytes;
 }
 
 void CPageObject::ApplyVersionFixups(int v) {
@@ -164,6 +182,7 @@ void CPageObject::ApplyVersionFixups(int v) {
   }
   if (v < 27 && m_nKind == OBJ_VIDEO && m_images[2].HasBuffer()) {
     SaveMask();
+    CLoadBudget::Charge(docread::HeapBytes(m_images[3].m_bits));
     m_bUseMask = 1;
   }
 }
@@ -222,12 +241,15 @@ void CPageObject::ReadImages(CArchive& ar) {
     }
   } else if (m_nKind == OBJ_PICTURE || m_nKind == OBJ_VIDEO) {
     SaveMask();
+    CLoadBudget::Charge(docread::HeapBytes(m_images[3].m_bits));
   }
 }
 
 void CPageObject::ReadRawSlot(CArchive& ar, ImageSlot& slot) {
   const int64_t size = docread::RgbSize(slot.m_nWidth, slot.m_nHeight);
   if (size < 0 || static_cast<uint64_t>(size) > docread::kPictureLimit) docread::RefuseLoad(kRawTooLarge);
+  docread::CheckBytes(ar, size);
+  CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
   slot.m_bits = docread::ReadBytes(ar, size);
 }
 
@@ -263,6 +285,8 @@ void CPageObject::ReadZlibImage(CArchive& ar, ImageSlot& slot) {
     if (size != 0) docread::Report(kUncompressFailed);
     return;
   }
+  docread::CheckBytes(ar, stored);
+  CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
   if (packed == 0) {
     slot.m_bits = docread::ReadBytes(ar, size);
     return;
@@ -280,19 +304,12 @@ void CPageObject::ReadJpegImage(CArchive& ar, ImageSlot& slot) {
     return;
   }
   const std::vector<BYTE> jpeg = docread::ReadBytes(ar, length);
-  int width = 0, height = 0;
-  HGLOBAL picture = LoadJpegMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &width, &height);
   slot.Free();
-  if (!picture) return;
-  const int64_t size = docread::RgbSize(width, height);
-  const BYTE* bits = static_cast<const BYTE*>(GlobalLock(picture));
-  if (bits && size > 0 && static_cast<uint64_t>(size) <= GlobalSize(picture)) {
-    slot.m_bits.assign(bits, bits + size);
-    slot.m_nWidth = width;
-    slot.m_nHeight = height;
-  }
-  GlobalUnlock(picture);
-  GlobalFree(picture);
+  int width = 0, height = 0;
+  slot.m_bits = docread::DecodeJpeg(jpeg, width, height);
+  if (!slot.HasBuffer()) return;
+  slot.m_nWidth = width;
+  slot.m_nHeight = height;
 }
 
 void CPageObject::SerializePolygons(CArchive& ar) {

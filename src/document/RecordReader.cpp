@@ -7,7 +7,10 @@
 
 #include "document/DocumentHost.h"
 #include "document/Limits.h"
+#include "document/LoadBudget.h"
+#include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
+#include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 
 namespace docread {
@@ -38,6 +41,8 @@ void ReadPoints(CArchive& ar, std::vector<POINT>& pts) {
   pts.clear();
   const int32_t n = ar.ReadInt();
   CheckCount(ar, n, 8);
+  CLoadBudget::CheckBound(n, doclimits::kMaxPolygonPoints);
+  if (n > 0) CLoadBudget::ChargeBlock(static_cast<uint64_t>(n) * sizeof(POINT));
   pts.reserve(static_cast<size_t>(n > 0 ? n : 0));
   for (int32_t i = 0; i < n; ++i) {
     POINT p;
@@ -68,6 +73,37 @@ bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out) {
   uLongf produced = static_cast<uLongf>(out.size());
   const int rc = uncompress(out.data(), &produced, src.data(), static_cast<uLong>(src.size()));
   return rc == Z_OK && produced == out.size();
+}
+
+std::vector<BYTE> DecodeJpeg(const std::vector<BYTE>& jpeg, int& width, int& height) {
+  width = height = 0;
+  int w = 0, h = 0;
+  HGLOBAL picture = LoadJpegMemory(jpeg.data(), static_cast<UINT>(jpeg.size()), &w, &h);
+  if (!picture) return {};
+  // The library's picture lives until its copy is made; it is freed (locked or not),
+  // and given back to the budget, on every way out.
+  struct Held {
+    HGLOBAL handle;
+    uint64_t charged = 0;
+    ~Held() {
+      GlobalFree(handle);
+      CLoadBudget::Release(charged);
+    }
+  } held{picture};
+  const uint64_t heldBytes = GlobalSize(picture) + CLoadBudget::kBlockOverhead;
+  CLoadBudget::Charge(heldBytes);
+  held.charged = heldBytes;
+
+  std::vector<BYTE> pixels;
+  const int64_t size = RgbSize(w, h);
+  const BYTE* bits = static_cast<const BYTE*>(GlobalLock(picture));
+  if (bits && size > 0 && static_cast<uint64_t>(size) <= GlobalSize(picture)) {
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
+    pixels.assign(bits, bits + size);
+    width = w;
+    height = h;
+  }
+  return pixels;
 }
 
 bool InflatedSizePlausible(uint64_t unpackedSize, uint64_t packedSize) {

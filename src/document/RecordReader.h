@@ -22,7 +22,8 @@ inline constexpr int32_t kEncodedMarker = 600000;
 // less always passes (the caller reads nothing).
 void CheckCount(CArchive& ar, int64_t count, uint64_t minBytes);
 
-// A count and that many points (two ints each), checked against the bytes left.
+// A count and that many points (two ints each), checked against the bytes left and
+// the bound on a polygon's points, and counted against the load's budget.
 void ReadPoints(CArchive& ar, std::vector<POINT>& pts);
 
 // Throws the end-of-file error unless n (which may come from the document and
@@ -43,6 +44,11 @@ int64_t RgbSize(int64_t width, int64_t height);
 // the expected size; true when zlib succeeded and produced exactly that many
 // bytes. out keeps what was inflated either way.
 bool Inflate(const std::vector<BYTE>& src, std::vector<BYTE>& out);
+
+// Decodes a JPEG block into a new buffer of width x height x 3 bytes, the picture's
+// own size (both 0 and an empty buffer when it does not decode). The decoded picture
+// and the copy are counted against the load's budget.
+std::vector<BYTE> DecodeJpeg(const std::vector<BYTE>& jpeg, int& width, int& height);
 
 // An unpacked size that a packed block of packedSize bytes cannot reach
 // (doclimits::kMaxInflateRatio) is refused before memory is taken.

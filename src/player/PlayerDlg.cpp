@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "document/DocumentHost.h"
+#include "document/LoadBudget.h"
 #include "document/RecordReader.h"
-#include "imaging/ImageLib.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/GlobalMemory.h"
@@ -111,6 +111,8 @@ void CPlayerDlg::Serialize(CArchive& ar) {
     fileName = platform::UnixToWindows(ar.GetFile()->GetFilePath());
   // The backdrop picture belongs to the document being read.
   m_pBackdropPixels.reset();
+  // What the load keeps, an envelope's contents included, is held to one budget.
+  CLoadBudget budget;
   LoadDocument(ar, fileName, false);
 }
 
@@ -175,9 +177,12 @@ void CPlayerDlg::ReadEnvelope(CArchive& ar, const std::string& fileName) {
   std::vector<BYTE> inner;
   if (packed == 0) {
     if (unpacked > ar.BytesLeft()) throw EnvelopeFailure();
+    CLoadBudget::ChargeBlock(unpacked);
     inner = docread::ReadBytes(ar, unpacked);
   } else {
     if (packed > ar.BytesLeft() || !docread::InflatedSizePlausible(unpacked, packed)) throw EnvelopeFailure();
+    // The inner document is held while it is read.
+    CLoadBudget::ChargeBlock(unpacked);
     const std::vector<BYTE> data = docread::ReadBytes(ar, packed);
     inner.resize(unpacked);
     if (!docread::Inflate(data, inner)) throw EnvelopeFailure();
@@ -286,6 +291,7 @@ BOOL CPlayerDlg::ReadDocumentImage(CArchive& ar) {
     }
     if (size == 0) return FALSE;
     docread::CheckBytes(ar, size);
+    CLoadBudget::ChargeBlock(static_cast<uint64_t>(size));
     auto pixels = std::make_unique<BYTE[]>(static_cast<size_t>(size));
     ar.ReadExact(pixels.get(), static_cast<size_t>(size));
     m_pBackdropPixels = std::move(pixels);
@@ -293,22 +299,17 @@ BOOL CPlayerDlg::ReadDocumentImage(CArchive& ar) {
   }
   const std::vector<BYTE> jpeg = docread::ReadBytes(ar, length);
   int width = 0, height = 0;
-  HGLOBAL hImage = LoadJpegMemory(jpeg.data(), length, &width, &height);
-  if (hImage == nullptr) return FALSE;
-  BOOL bRead = FALSE;
-  const int64_t size = docread::RgbSize(width, height);
-  const auto* src = static_cast<const BYTE*>(GlobalLock(hImage));
-  if (src != nullptr && size > 0) {
-    auto pixels = std::make_unique<BYTE[]>(static_cast<size_t>(size));
-    std::memcpy(pixels.get(), src, static_cast<size_t>(size));
-    m_pBackdropPixels = std::move(pixels);
-    m_nBackdropPictureWidth = width;
-    m_nBackdropPictureHeight = height;
-    bRead = TRUE;
-  }
-  GlobalUnlock(hImage);
-  GlobalFree(hImage);
-  return bRead;
+  const std::vector<BYTE> decoded = docread::DecodeJpeg(jpeg, width, height);
+  if (decoded.empty()) return FALSE;
+  // The picture moves into the block the backdrop is handed; the decoded buffer goes.
+  CLoadBudget::ChargeBlock(decoded.size());
+  auto pixels = std::make_unique<BYTE[]>(decoded.size());
+  std::memcpy(pixels.get(), decoded.data(), decoded.size());
+  CLoadBudget::Release(docread::HeapBytes(decoded));
+  m_pBackdropPixels = std::move(pixels);
+  m_nBackdropPictureWidth = width;
+  m_nBackdropPictureHeight = height;
+  return TRUE;
 }
 
 BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {

@@ -13,4 +13,10 @@ inline constexpr int kMaxDepth = 256;
 // loop for minutes, so its product is taken as pow() gives it.
 inline constexpr double kMaxExactPower = 65536.0;
 
+// Lines of one script record: a record past it is refused as memory that cannot be had
+// (std::bad_alloc), which ends the document's load with the out-of-memory report.
+// Scripts are typed line by line in an editor, and the longest real ones have a few
+// thousand.
+inline constexpr int kMaxScriptLines = 100000;
+
 }  // namespace scriptlimits

@@ -1,6 +1,17 @@
 #include "script/Script.h"
 
+#include <cstdint>
+#include <new>
+
 #include "platform/framework/Archive.h"
+#include "script/Limits.h"
+
+namespace {
+
+// The smallest line record: the kind, four empty strings and five ints.
+constexpr uint64_t kMinLineBytes = 28;
+
+}  // namespace
 
 void CScriptLine::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;
@@ -26,10 +37,13 @@ void CScript::Serialize(CArchive& ar) {
   if (!ar.IsLoading()) return;
   RemoveAll();
   const int n = ar.ReadInt();
+  // A count that the data can hold but no script reaches is refused as memory that
+  // cannot be had, before the first line is made.
+  if (n > scriptlimits::kMaxScriptLines && static_cast<uint64_t>(n) <= ar.BytesLeft() / kMinLineBytes) throw std::bad_alloc();
   for (int i = 0; i < n; ++i) {
-    // A line record takes at least 28 bytes, so a count beyond the data ends
-    // at the end of the data instead of growing the list first.
-    if (ar.BytesLeft() < 28) {
+    // A count beyond the data ends at the end of the data instead of growing the
+    // list first.
+    if (ar.BytesLeft() < kMinLineBytes) {
       RemoveAll();
       throw CArchiveException(CArchiveException::endOfFile, ar.GetFile() ? ar.GetFile()->GetFilePath() : "");
     }

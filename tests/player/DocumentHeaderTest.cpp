@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/Limits.h"
+#include "document/LoadBudget.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/framework/Archive.h"
 #include "platform/headless/Headless.h"
@@ -455,6 +457,80 @@ TEST(Envelope, DamagedEnvelopeEndsTheLoadWithItsMessage) {
     EXPECT_TRUE(dlg.m_bLoadFailed);
     EXPECT_EQ(dlg.m_nCancel, 1);
     EXPECT_EQ(dlg.m_strTitle, "Untitled");
+    testsupport::CheckHeadlessExpectations();
+  }
+}
+
+// The page-manager record of a document of count copies of one empty page.
+Bytes ManyEmptyPages(int32_t count) {
+  testsupport::ArchiveWriter page;
+  testsupport::PageSpec empty;
+  empty.name.clear();
+  testsupport::WritePage(page, empty, 27);
+  testsupport::ArchiveWriter rest;
+  testsupport::WritePageManager(rest, testsupport::PageManagerSpec(), 27);
+  testsupport::ArchiveWriter w;
+  w.Int(count);
+  w.bytes().reserve(4 + size_t(count) * page.size() + rest.size());
+  for (int32_t i = 0; i < count; ++i) w.Bytes(page.bytes());
+  // The empty manager's record without its page count of 0.
+  w.Bytes(rest.bytes().data() + 4, rest.size() - 4);
+  return w.bytes();
+}
+
+// A few hundred kilobytes of envelope that inflate to 700,000 empty pages: the load
+// ends with the out-of-memory report like any failed load, having kept little more
+// than the envelope's contents, whether or not the player is starting.
+TEST(LoadBudget, HostileEnvelopeEndsOutOfMemoryWithinTheBudget) {
+  const Bytes inner = testsupport::WriteDocument(DocHeader(), ManyEmptyPages(700000));
+  const Bytes doc = testsupport::WriteEnvelope(27, inner, true);
+  EXPECT_LT(doc.size(), 1u << 20);
+  for (BYTE starting : {0, 1}) {
+    SCOPED_TRACE(starting ? "starting" : "running");
+    hl::ExpectMessageBox(IDOK, "Out of memory.");
+    RecordingDlg dlg;
+    dlg.m_bStarting = starting;
+    LoadImage(dlg, doc);
+    EXPECT_TRUE(dlg.m_bLoadFailed);
+    EXPECT_EQ(dlg.m_nCancel, starting ? 0 : 1);
+    EXPECT_TRUE(dlg.m_pageManager.m_pPages.empty());
+    const CLoadBudget::Figures f = CLoadBudget::LastLoad();
+    EXPECT_TRUE(f.exceeded);
+    EXPECT_EQ(f.limit, doclimits::kLoadBudgetBytes);
+    EXPECT_LE(f.peak, f.limit);
+    EXPECT_LT(f.peak, inner.size() + (1u << 20)) << "pages were made";
+    testsupport::CheckHeadlessExpectations();
+  }
+}
+
+// A document that fits its budget loads; under a budget smaller than its pictures the
+// same document ends with the out-of-memory report and fails the load, the envelope's
+// contents counted with the rest.
+TEST(LoadBudget, DocumentPastItsBudgetFailsTheLoad) {
+  testsupport::PageManagerSpec pages;
+  for (int i = 0; i < 20; ++i) {
+    testsupport::PageSpec page;
+    page.background = testsupport::Pixels(testsupport::PixelEncoding::Zlib, 64, 64);
+    pages.pages.push_back(page);
+  }
+  const Bytes plain = testsupport::WriteDocument(DocHeader(), pages);
+  for (const Bytes& doc : {plain, testsupport::WriteEnvelope(27, plain, true)}) {
+    RecordingDlg loaded;
+    LoadImage(loaded, doc);
+    EXPECT_FALSE(loaded.m_bLoadFailed);
+    EXPECT_EQ(loaded.m_pageManager.m_pPages.size(), 20u);
+    const uint64_t peak = CLoadBudget::LastLoad().peak;
+    EXPECT_GT(peak, 20u * 64 * 64 * 3);
+
+    const uint64_t old = CLoadBudget::SetLimit(peak / 2);
+    hl::ExpectMessageBox(IDOK, "Out of memory.");
+    RecordingDlg dlg;
+    LoadImage(dlg, doc);
+    CLoadBudget::SetLimit(old);
+    EXPECT_TRUE(dlg.m_bLoadFailed);
+    EXPECT_EQ(dlg.m_nCancel, 1);
+    EXPECT_LT(dlg.m_pageManager.m_pPages.size(), 20u);
+    EXPECT_LE(CLoadBudget::LastLoad().peak, peak / 2);
     testsupport::CheckHeadlessExpectations();
   }
 }
