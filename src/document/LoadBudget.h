@@ -6,9 +6,10 @@
 // bound of Limits.h end the load the same way.
 //
 // Copies of bytes as they stand in the document, freed as soon as they are decoded,
-// are not counted: none is larger than the document itself. The one allocation that is
-// counted only once it exists is a JPEG picture, whose size the image library knows
-// first (at most its picture bound, imaging/Limits.h).
+// are not counted: none is larger than the document itself. Counted only once they
+// exist are a string (no larger than the bytes it was read from), a script (at most
+// kMaxScriptLines lines, script/Limits.h) and a JPEG picture, whose size the image
+// library knows first (at most its picture bound, imaging/Limits.h).
 #pragma once
 
 #include <cstdint>
