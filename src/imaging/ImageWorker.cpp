@@ -12,7 +12,7 @@ bool ImageWorker::ReportProgress(int nDone, int nTotal) {
 bool PictureSizeAllowed(int64_t nWidth, int64_t nHeight) {
   if (nWidth < 0 || nHeight < 0) return false;
   // One side alone may pass the bound; dividing keeps the test free of overflow.
-  return nWidth == 0 || nHeight <= kMaxPicturePixels / nWidth;
+  return nWidth == 0 || nHeight <= imaginglimits::kMaxPicturePixels / nWidth;
 }
 
 int64_t RgbImageBytes(int64_t nWidth, int64_t nHeight) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/DocTestUtil.h"
+#include "support/ReadBack.h"
 #include "document/Limits.h"
 #include "document/LoadBudget.h"
 #include "document/PageManager.h"
@@ -16,11 +16,12 @@
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
 #include "script/Limits.h"
-#include "support/DocWriter.h"
+#include "docwriter/RecordWriter.h"
 #include "support/HeadlessTest.h"
 #include "support/TestDocumentHost.h"
 
 using namespace testsupport;
+using namespace docwriter;
 using platform::headless::ExpectMessageBox;
 
 namespace {
@@ -53,7 +54,7 @@ class BudgetLimit {
   uint64_t m_old;
 };
 
-ArchiveWriter Record(const PageManagerSpec& spec) {
+ArchiveWriter Record(const PageManagerRecord& spec) {
   ArchiveWriter w;
   WritePageManager(w, spec, kCurrentDocVersion);
   return w;
@@ -63,7 +64,7 @@ ArchiveWriter Record(const PageManagerSpec& spec) {
 // report (which the test expects once).
 bool Loads(CPageManager& pm, const ArchiveWriter& record) {
   try {
-    doctest::ReadBack(record, pm);
+    testsupport::ReadBack(record, pm);
     return true;
   } catch (const CLoadOutOfMemoryException&) {
     return false;
@@ -71,8 +72,8 @@ bool Loads(CPageManager& pm, const ArchiveWriter& record) {
 }
 
 // A command line with a target and an argument.
-ScriptLineSpec Line(const std::string& target, const std::string& argument = "") {
-  ScriptLineSpec line;
+ScriptLineRecord Line(const std::string& target, const std::string& argument = "") {
+  ScriptLineRecord line;
   line.type = 1;
   line.target = target;
   line.argument = argument;
@@ -82,13 +83,13 @@ ScriptLineSpec Line(const std::string& target, const std::string& argument = "")
 // A document with something of every kind a load keeps: pictures of each encoding,
 // objects with strings, polygons, members and scripts, a wipe mask, a window shape, a
 // sound kept in memory and a file written out.
-PageManagerSpec EveryKind() {
-  PageManagerSpec m;
+PageManagerRecord EveryKind() {
+  PageManagerRecord m;
   for (PixelEncoding e : {PixelEncoding::Raw, PixelEncoding::Zlib, PixelEncoding::Jpeg}) {
-    PageSpec p;
+    PageRecord p;
     p.name = std::string("a page named at some length, ") + EncodingName(e);
     if (e == PixelEncoding::Jpeg) {
-      PictureSpec jpeg;
+      PictureRecord jpeg;
       jpeg.encoding = PixelEncoding::Jpeg;
       jpeg.width = jpeg.height = 1;
       jpeg.jpeg = imgtest::ReadFile(imgtest::DataPath("jpeg/flower_444.jpg"));
@@ -96,12 +97,12 @@ PageManagerSpec EveryKind() {
     } else {
       p.background = Pixels(e, 64, 32);
     }
-    p.enterScript = ScriptSpec(30, Line("an object with a long name", "an argument of some length"));
+    p.enterScript = ScriptRecord(30, Line("an object with a long name", "an argument of some length"));
     p.wipe.width = 16;
     p.wipe.height = 16;
     p.wipe.mask = PatternBytes(256, 3);
     p.wipe.packed = true;
-    ObjectSpec o;
+    ObjectRecord o;
     o.kind = 3;
     o.name = "a picture object with a long name";
     o.text = std::string(200, 't');
@@ -109,12 +110,12 @@ PageManagerSpec EveryKind() {
     o.polygon = {{0, 0}, {10, 0}, {5, 8}};
     o.members = {"first member with a long name", "second"};
     o.scripts[1] = MarkedScript("main");
-    p.objects = {o, ObjectSpec()};
+    p.objects = {o, ObjectRecord()};
     m.pages.push_back(p);
   }
   m.polygon = {{0, 0}, {100, 0}, {50, 80}};
-  m.shapeMask = ShapeMaskSpec{8, 8, PatternBytes(64, 1)};
-  m.files = {EmbeddedFileSpec{1, "tune.wav", PatternBytes(5000, 2), true}};
+  m.shapeMask = ShapeMaskRecord{8, 8, PatternBytes(64, 1)};
+  m.files = {EmbeddedFileRecord{1, "tune.wav", PatternBytes(5000, 2), true}};
   return m;
 }
 
@@ -189,8 +190,8 @@ TEST(LoadBudget, WrittenFilesLeaveTheBudgetSoundsStay) {
   TestDocumentHost host;
   const std::vector<uint8_t> bytes = PatternBytes(1 << 20, 7);
   auto figures = [&](int kind) {
-    PageManagerSpec m;
-    m.files = {EmbeddedFileSpec{kind, "setup.bin", bytes, true}};
+    PageManagerRecord m;
+    m.files = {EmbeddedFileRecord{kind, "setup.bin", bytes, true}};
     CPageManager pm;
     EXPECT_TRUE(Loads(pm, Record(m)));
     EXPECT_EQ(host.TempFiles().size(), kind == 10 ? 1u : 0u);
@@ -207,8 +208,8 @@ TEST(LoadBudget, WrittenFilesLeaveTheBudgetSoundsStay) {
 // page would pass it, long before the last page, and never counts more than it allows.
 TEST(LoadBudget, ManyPagesEndWhereTheBudgetRunsOut) {
   TestDocumentHost host;
-  PageManagerSpec m;
-  m.pages.assign(5000, PageSpec());
+  PageManagerRecord m;
+  m.pages.assign(5000, PageRecord());
   const ArchiveWriter record = Record(m);
   BudgetLimit limit(1 << 20);
   ExpectMessageBox(IDOK, kOutOfMemory);
@@ -229,58 +230,58 @@ TEST(LoadBudget, EachBoundAllowsItsCountAndNoMore) {
   struct Case {
     const char* name;
     int64_t bound;
-    std::function<void(PageManagerSpec&, int)> fill;
+    std::function<void(PageManagerRecord&, int)> fill;
     std::function<size_t(const CPageManager&)> count;
   };
-  auto firstPage = [](PageManagerSpec& m) -> PageSpec& {
+  auto firstPage = [](PageManagerRecord& m) -> PageRecord& {
     m.pages.resize(1);
     return m.pages[0];
   };
-  auto firstObject = [firstPage](PageManagerSpec& m) -> ObjectSpec& {
-    PageSpec& p = firstPage(m);
+  auto firstObject = [firstPage](PageManagerRecord& m) -> ObjectRecord& {
+    PageRecord& p = firstPage(m);
     p.objects.resize(1);
     return p.objects[0];
   };
   auto object = [](const CPageManager& pm) -> const CPageObject& { return *pm.m_pPages.at(0)->m_objects.at(0); };
   const Case cases[] = {
-      {"pages", doclimits::kMaxPages, [](PageManagerSpec& m, int n) { m.pages.assign(n, PageSpec()); },
+      {"pages", doclimits::kMaxPages, [](PageManagerRecord& m, int n) { m.pages.assign(n, PageRecord()); },
        [](const CPageManager& pm) { return pm.m_pPages.size(); }},
       {"objects", doclimits::kMaxObjectsPerPage,
-       [firstPage](PageManagerSpec& m, int n) { firstPage(m).objects.assign(n, ObjectSpec()); },
+       [firstPage](PageManagerRecord& m, int n) { firstPage(m).objects.assign(n, ObjectRecord()); },
        [](const CPageManager& pm) { return pm.m_pPages.at(0)->m_objects.size(); }},
       {"master layer objects", doclimits::kMaxObjectsPerPage,
-       [](PageManagerSpec& m, int n) { m.masterLayer.objects.assign(n, ObjectSpec()); },
+       [](PageManagerRecord& m, int n) { m.masterLayer.objects.assign(n, ObjectRecord()); },
        [](const CPageManager& pm) { return pm.m_pMasterLayer->m_objects.size(); }},
       {"window shape points", doclimits::kMaxPolygonPoints,
-       [](PageManagerSpec& m, int n) { m.polygon.assign(n, {1, 2}); },
+       [](PageManagerRecord& m, int n) { m.polygon.assign(n, {1, 2}); },
        [](const CPageManager& pm) { return pm.m_shapePolygon.size(); }},
       {"object polygon points", doclimits::kMaxPolygonPoints,
-       [firstObject](PageManagerSpec& m, int n) { firstObject(m).polygon.assign(n, {3, 4}); },
+       [firstObject](PageManagerRecord& m, int n) { firstObject(m).polygon.assign(n, {3, 4}); },
        [object](const CPageManager& pm) { return object(pm).m_ptsPolygon.size(); }},
       {"base polygon points", doclimits::kMaxPolygonPoints,
-       [firstObject](PageManagerSpec& m, int n) { firstObject(m).basePolygon.assign(n, {5, 6}); },
+       [firstObject](PageManagerRecord& m, int n) { firstObject(m).basePolygon.assign(n, {5, 6}); },
        [object](const CPageManager& pm) { return object(pm).m_ptsBase.size(); }},
       {"group members", doclimits::kMaxGroupMembers,
-       [firstObject](PageManagerSpec& m, int n) {
-         ObjectSpec& o = firstObject(m);
+       [firstObject](PageManagerRecord& m, int n) {
+         ObjectRecord& o = firstObject(m);
          o.kind = 10;
          o.members.assign(n, "member");
        },
        [object](const CPageManager& pm) { return object(pm).m_members.size(); }},
       {"embedded files", doclimits::kMaxEmbeddedFiles,
-       [](PageManagerSpec& m, int n) { m.files.assign(n, EmbeddedFileSpec{1, "a.wav", {}, false}); },
+       [](PageManagerRecord& m, int n) { m.files.assign(n, EmbeddedFileRecord{1, "a.wav", {}, false}); },
        [](const CPageManager& pm) { return pm.m_embeddedFiles.m_items.size(); }},
       {"page script lines", scriptlimits::kMaxScriptLines,
-       [firstPage](PageManagerSpec& m, int n) { firstPage(m).enterScript.assign(n, Line("x")); },
+       [firstPage](PageManagerRecord& m, int n) { firstPage(m).enterScript.assign(n, Line("x")); },
        [](const CPageManager& pm) { return pm.m_pPages.at(0)->GetEnterScript().GetCount(); }},
       {"object script lines", scriptlimits::kMaxScriptLines,
-       [firstObject](PageManagerSpec& m, int n) { firstObject(m).scripts[4].assign(n, Line("y")); },
+       [firstObject](PageManagerRecord& m, int n) { firstObject(m).scripts[4].assign(n, Line("y")); },
        [object](const CPageManager& pm) { return object(pm).m_scripts[4].GetCount(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (int64_t n : {c.bound, c.bound + 1}) {
-      PageManagerSpec m;
+      PageManagerRecord m;
       c.fill(m, static_cast<int>(n));
       const ArchiveWriter record = Record(m);
       const bool within = n <= c.bound;

@@ -69,15 +69,15 @@ std::vector<BYTE> bmpDeclaring(int32_t width, int32_t height, int bits, uint32_t
 
 TEST(PictureBound, SizeCheckAtTheBoundary) {
   // Exactly the bound passes, in any shape; one pixel more does not.
-  EXPECT_TRUE(PictureSizeAllowed(kMaxPicturePixels, 1));
-  EXPECT_TRUE(PictureSizeAllowed(1, kMaxPicturePixels));
-  EXPECT_TRUE(PictureSizeAllowed(kMaxPicturePixels / 2, 2));
-  EXPECT_EQ(RgbImageBytes(kMaxPicturePixels, 1), kMaxPicturePixels * 3);
-  EXPECT_FALSE(PictureSizeAllowed(kMaxPicturePixels + 1, 1));
-  EXPECT_FALSE(PictureSizeAllowed(kMaxPicturePixels / 2 + 1, 2));
+  EXPECT_TRUE(PictureSizeAllowed(imaginglimits::kMaxPicturePixels, 1));
+  EXPECT_TRUE(PictureSizeAllowed(1, imaginglimits::kMaxPicturePixels));
+  EXPECT_TRUE(PictureSizeAllowed(imaginglimits::kMaxPicturePixels / 2, 2));
+  EXPECT_EQ(RgbImageBytes(imaginglimits::kMaxPicturePixels, 1), imaginglimits::kMaxPicturePixels * 3);
+  EXPECT_FALSE(PictureSizeAllowed(imaginglimits::kMaxPicturePixels + 1, 1));
+  EXPECT_FALSE(PictureSizeAllowed(imaginglimits::kMaxPicturePixels / 2 + 1, 2));
   EXPECT_FALSE(PictureSizeAllowed(20000, 20000));
   EXPECT_EQ(RgbImageBytes(20000, 20000), -1);
-  EXPECT_EQ(RgbImageBytes(kMaxPicturePixels + 1, 1), -1);
+  EXPECT_EQ(RgbImageBytes(imaginglimits::kMaxPicturePixels + 1, 1), -1);
   // Sides beyond 32 bits and negative sides never wrap into an allowed size.
   EXPECT_FALSE(PictureSizeAllowed(int64_t(1) << 40, int64_t(1) << 40));
   EXPECT_FALSE(PictureSizeAllowed(-1, 1));

@@ -463,13 +463,13 @@ TEST(Envelope, DamagedEnvelopeEndsTheLoadWithItsMessage) {
 
 // The page-manager record of a document of count copies of one empty page.
 Bytes ManyEmptyPages(int32_t count) {
-  testsupport::ArchiveWriter page;
-  testsupport::PageSpec empty;
+  docwriter::ArchiveWriter page;
+  docwriter::PageRecord empty;
   empty.name.clear();
-  testsupport::WritePage(page, empty, 27);
-  testsupport::ArchiveWriter rest;
-  testsupport::WritePageManager(rest, testsupport::PageManagerSpec(), 27);
-  testsupport::ArchiveWriter w;
+  docwriter::WritePage(page, empty, 27);
+  docwriter::ArchiveWriter rest;
+  docwriter::WritePageManager(rest, docwriter::PageManagerRecord(), 27);
+  docwriter::ArchiveWriter w;
   w.Int(count);
   w.bytes().reserve(4 + size_t(count) * page.size() + rest.size());
   for (int32_t i = 0; i < count; ++i) w.Bytes(page.bytes());
@@ -482,8 +482,8 @@ Bytes ManyEmptyPages(int32_t count) {
 // ends with the out-of-memory report like any failed load, having kept little more
 // than the envelope's contents, whether or not the player is starting.
 TEST(LoadBudget, HostileEnvelopeEndsOutOfMemoryWithinTheBudget) {
-  const Bytes inner = testsupport::WriteDocument(DocHeader(), ManyEmptyPages(700000));
-  const Bytes doc = testsupport::WriteEnvelope(27, inner, true);
+  const Bytes inner = docwriter::WriteDocument(DocumentHeader(), ManyEmptyPages(700000));
+  const Bytes doc = docwriter::WriteEnvelope(27, inner, true);
   EXPECT_LT(doc.size(), 1u << 20);
   for (BYTE starting : {0, 1}) {
     SCOPED_TRACE(starting ? "starting" : "running");
@@ -507,14 +507,14 @@ TEST(LoadBudget, HostileEnvelopeEndsOutOfMemoryWithinTheBudget) {
 // same document ends with the out-of-memory report and fails the load, the envelope's
 // contents counted with the rest.
 TEST(LoadBudget, DocumentPastItsBudgetFailsTheLoad) {
-  testsupport::PageManagerSpec pages;
+  docwriter::PageManagerRecord pages;
   for (int i = 0; i < 20; ++i) {
-    testsupport::PageSpec page;
-    page.background = testsupport::Pixels(testsupport::PixelEncoding::Zlib, 64, 64);
+    docwriter::PageRecord page;
+    page.background = docwriter::Pixels(docwriter::PixelEncoding::Zlib, 64, 64);
     pages.pages.push_back(page);
   }
-  const Bytes plain = testsupport::WriteDocument(DocHeader(), pages);
-  for (const Bytes& doc : {plain, testsupport::WriteEnvelope(27, plain, true)}) {
+  const Bytes plain = docwriter::WriteDocument(DocumentHeader(), pages);
+  for (const Bytes& doc : {plain, docwriter::WriteEnvelope(27, plain, true)}) {
     RecordingDlg loaded;
     LoadImage(loaded, doc);
     EXPECT_FALSE(loaded.m_bLoadFailed);
