@@ -1,8 +1,5 @@
 #include "document/EmbeddedFileStore.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -11,6 +8,7 @@
 #include "document/LoadBudget.h"
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
+#include "platform/services/PrivateFolder.h"
 #include "platform/win32/PathView.h"
 
 namespace {
@@ -23,16 +21,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Files are written only into a real folder (no symbolic link) that belongs to
-// this user and that nobody else may enter.
-bool IsPrivateFolder(const std::string& folder) {
-  struct stat st{};
-  return !folder.empty() && lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
+// Files are written and deleted only in a folder private to this user.
 void DeleteInFolder(const std::string& folder, const std::string& name) {
-  if (IsPrivateFolder(folder)) platform::DeleteFileInside(folder, name);  // a link is removed, never followed
+  if (platform::IsPrivateFolder(folder)) platform::DeleteFileInside(folder, name);  // a link is removed, never followed
 }
 
 }  // namespace
@@ -62,7 +53,7 @@ void CEmbeddedFileStore::Serialize(CArchive& ar) {
 void CEmbeddedFileStore::WriteToTempFolder(const CEmbeddedFile& item) {
   IDocumentHost* host = GetDocumentHost();
   const std::string folder = host ? host->GetPlayerTempFolder() : std::string();
-  if (!IsPrivateFolder(folder)) return;
+  if (!platform::IsPrivateFolder(folder)) return;
   // A link or anything but a regular file under the name is refused, not written through.
   const platform::CreateInsideResult result =
       platform::CreateFileInside(folder, item.m_strName, item.m_pData.data(), item.m_pData.size());

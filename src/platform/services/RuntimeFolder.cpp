@@ -1,33 +1,12 @@
 #include "platform/services/RuntimeFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/services/TempFolder.h"
 
 namespace platform {
-
-namespace {
-
-bool IsPrivateFolder(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  const bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-  close(fd);
-  return ok;
-}
-
-}  // namespace
-
-bool MakePrivateFolder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return IsPrivateFolder(path);
-}
 
 std::optional<std::string> RuntimeFolder(const std::string& sub) {
   std::string base;

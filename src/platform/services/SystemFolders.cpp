@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/services/RuntimeFolder.h"
+#include "platform/services/PrivateFolder.h"
 #include "platform/win32/PathView.h"
 
 namespace platform {

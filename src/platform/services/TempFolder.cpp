@@ -1,13 +1,9 @@
 #include "platform/services/TempFolder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/services/PrivateFolder.h"
 #include "platform/win32/PathView.h"
 
 namespace platform {
@@ -17,17 +13,6 @@ namespace {
 std::string stripSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-// A folder that only this user can reach: a real folder (not a link), owned by the
-// user, with no access for group or others.
-bool isPrivateFolder(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-  close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -41,9 +26,7 @@ std::string TempFolder::SystemTempUnix() {
 std::optional<TempFolder> TempFolder::Create(const std::string& baseUnix, const std::string& name) {
   const std::string base = baseUnix.empty() ? SystemTempUnix() : stripSlashes(baseUnix);
   const std::string path = base == "/" ? "/" + name : base + "/" + name;
-  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) {
-    if (isPrivateFolder(path)) return TempFolder(path, false);
-  }
+  if (MakePrivateFolder(path)) return TempFolder(path, false);
   // The usual folder is missing and cannot be made, or someone else could reach it
   // (another user's folder, group or other access, a symbolic link): its files could
   // be read or replaced, so it is not used. A fresh private folder beside it takes
@@ -53,7 +36,7 @@ std::optional<TempFolder> TempFolder::Create(const std::string& baseUnix, const 
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) return std::nullopt;
   std::string fresh(buf.data());
-  if (!isPrivateFolder(fresh)) return std::nullopt;
+  if (!IsPrivateFolder(fresh)) return std::nullopt;
   return TempFolder(fresh, true);
 }
 
