@@ -7,6 +7,7 @@
 
 #include "imaging/DibRow.h"
 #include "imaging/ImageWorker.h"
+#include "platform/win32/Crt.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace {
@@ -53,7 +54,7 @@ int colorCount(const BmpHeader& h) {
   return n > 256 ? 0 : static_cast<int>(n);
 }
 
-bool seekTo(std::FILE* f, DWORD offset) { return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0; }
+bool seekTo(std::FILE* f, DWORD offset) { return platform::CrtFseeki64(f, offset, SEEK_SET) == 0; }
 
 void freePicture(HGLOBAL h) {
   GlobalUnlock(h);

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/win32/Crt.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -184,6 +186,30 @@ TEST(Crt, SaturateToIntTruncatesTowardZero) {
       {std::nan(""), 0},
   };
   for (const auto& [v, expected] : cases) EXPECT_EQ(platform::SaturateToInt(v), expected) << v;
+}
+
+TEST(Crt, SeekTakesOffsetsBeyondFourGigabytes) {
+  testsupport::TempDir dir;
+  const std::string path = dir / "sparse.bin";
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  // A byte written just past 4 GiB (the file is sparse), found again from the start
+  // and from the end; a cut-off offset would land on the file's first bytes.
+  const int64_t far = (int64_t(1) << 32) + 7;
+  std::fputs("head", f);
+  ASSERT_EQ(platform::CrtFseeki64(f, far, SEEK_SET), 0);
+  if (std::fputc('Z', f) == EOF || std::fflush(f) != 0) {
+    std::fclose(f);
+    GTEST_SKIP() << "this file system takes no file of 4 GiB";
+  }
+  ASSERT_EQ(platform::CrtFseeki64(f, 0, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(f), 'h');
+  ASSERT_EQ(platform::CrtFseeki64(f, far, SEEK_SET), 0);
+  EXPECT_EQ(std::fgetc(f), 'Z');
+  ASSERT_EQ(platform::CrtFseeki64(f, -1, SEEK_END), 0);
+  EXPECT_EQ(std::fgetc(f), 'Z');
+  EXPECT_NE(platform::CrtFseeki64(f, -far - 8, SEEK_END), 0);
+  std::fclose(f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/win32/Crt.h"
 
+#include <sys/types.h>
+
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -117,6 +119,10 @@ int SaturateToInt(double v) {
   if (v >= 2147483647.0) return INT_MAX;
   if (v <= -2147483648.0) return INT_MIN;
   return static_cast<int>(v);
+}
+
+int CrtFseeki64(std::FILE* stream, int64_t offset, int origin) {
+  return fseeko(stream, static_cast<off_t>(offset), origin);
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 // The pieces of the C run-time whose results scripts and documents depend on,
-// with the behaviour of the Windows run-time rather than glibc's.
+// with the behaviour of the Windows run-time rather than glibc's, and the run-time
+// calls that the standard C library lacks.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -29,5 +32,9 @@ std::string CrtFormatG15(double v);
 
 // Truncation toward zero that saturates at the int range (NaN gives 0).
 int SaturateToInt(double v);
+
+// fseek with a 64-bit offset (fseek's is a long): 0 on success, as fseek. A position
+// past the end is allowed, as fseek allows it.
+int CrtFseeki64(std::FILE* stream, int64_t offset, int origin);
 
 }  // namespace platform
