@@ -38,10 +38,12 @@ CPlayerApp::CPlayerApp()
   GetSpecialFolder(m_strSystemDir, kSystemFolder);
   m_nDirectXVersion = ProbeDirectXVersion();
   SetDocumentHost(this);
+  SetPathMacroSource(this);
 }
 
 CPlayerApp::~CPlayerApp() {
   if (GetDocumentHost() == this) SetDocumentHost(nullptr);
+  if (GetPathMacroSource() == this) SetPathMacroSource(nullptr);
 }
 
 UINT CPlayerApp::GetSpecialFolder(std::string& folder, UINT kind) {
@@ -78,6 +80,18 @@ std::string CPlayerApp::GetModuleFileName() const {
   return platform::ModuleFileName();
 }
 
+std::string CPlayerApp::GetPathMacroValue(PathMacro entry) const {
+  switch (entry) {
+    case MACRO_CD: return m_strCDDrive;
+    case MACRO_FILE: return m_strChosenFile;
+    case MACRO_EMBEDDED: return m_strPlayerTempDir;
+    case MACRO_WINDOWS: return m_strWindowsDir;
+    case MACRO_SYSTEM: return m_strSystemDir;
+    case MACRO_TEMP: return m_strTempDir;
+    default: return std::string();
+  }
+}
+
 BOOL CPlayerApp::InitInstance() {
   // Hosted controls and the 3-D look need no set-up here.
   SetAppName(kAppName);
@@ -85,6 +99,8 @@ BOOL CPlayerApp::InitInstance() {
 
   CPlayerDlg dlg;
   m_pMainWnd = &dlg;
+  // The macros take the folders again before the document is read.
+  RefreshPathMacros();
 
   dlg.m_params.Parse(m_lpCmdLine);
   dlg.m_strDocPath.clear();

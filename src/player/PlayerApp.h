@@ -9,6 +9,7 @@
 #include "document/DocumentHost.h"
 #include "platform/framework/WinApp.h"
 #include "platform/win32/Types.h"
+#include "script/PathMacros.h"
 
 class CPlayerDlg;
 
@@ -26,11 +27,11 @@ extern DWORD g_dwMutexError;
 // The atom of the last command line handed over by a second start.
 extern ATOM g_atomHandOff;
 
-class CPlayerApp : public CWinApp, public IDocumentHost {
+class CPlayerApp : public CWinApp, public IDocumentHost, public IPathMacroSource {
  public:
   // Sets the document version to the current format, finds the CD-ROM drive and the
   // folders, creating the player's own temporary folder, and installs itself as the
-  // document host.
+  // document host and the source of the path macros.
   CPlayerApp();
   ~CPlayerApp() override;
   CPlayerApp(const CPlayerApp&) = delete;
@@ -53,12 +54,16 @@ class CPlayerApp : public CWinApp, public IDocumentHost {
   // IDocumentHost
   int GetDocVersion() const override { return m_nDocVersion; }
   std::string GetPlayerTempFolder() const override;
-  // The executable start-up reads its trailer from, in the Windows view.
+  // The executable start-up reads its trailer from, in the Windows view; "<SrcDir>" and
+  // "<SrcDrive>" are taken from it too.
   std::string GetModuleFileName() const override;
   // Makes another file stand for the player's executable (a Unix path; empty: the
   // running executable again), so that tests can start from a stand-alone file they
   // built.
   void SetModuleFileName(const std::string& unixPath) { m_strModuleOverride = unixPath; }
+
+  // IPathMacroSource: "<CD>", "<File>" and the folders.
+  std::string GetPathMacroValue(PathMacro entry) const override;
 
   // How long a second start tries to hand its command line over, connecting and the
   // running players' answers included; after that it ends as when none answered.

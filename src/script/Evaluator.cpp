@@ -9,6 +9,7 @@
 #include "platform/win32/Crt.h"
 #include "script/EvaluatorHost.h"
 #include "script/Limits.h"
+#include "script/PathMacros.h"
 
 const char* const EvalErrorTable[EVAL_ERROR_COUNT] = {
     " -- no error --",
@@ -450,7 +451,7 @@ std::string CEvaluator::QuotedConstant(bool& closed) {
   }
   NextChar();
   closed = true;
-  return m_pOwner != nullptr ? m_pOwner->ExpandPathMacros(text) : text;
+  return ExpandMacros(text);
 }
 
 std::string CEvaluator::StringOperand() {
@@ -484,6 +485,10 @@ std::string CEvaluator::StringVariableText(const std::string& name) {
   return var != nullptr ? var->m_strText : std::string();
 }
 
+std::string CEvaluator::ExpandMacros(const std::string& text) const {
+  return m_pOwner != nullptr ? m_pOwner->ExpandPathMacros(text) : ::ExpandPathMacros(text);
+}
+
 std::string CEvaluator::AngleBracketText() {
   std::string text = "<";
   for (;;) {
@@ -498,7 +503,7 @@ std::string CEvaluator::AngleBracketText() {
   }
   if (text != "<List>") {
     NextChar();
-    return m_pOwner != nullptr ? m_pOwner->ExpandPathMacros(text) : text;
+    return ExpandMacros(text);
   }
   NextChar();
   if (m_pOwner == nullptr) return std::string();

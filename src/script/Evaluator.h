@@ -111,6 +111,8 @@ class CEvaluator {
   std::string StringOperand();
   std::string AngleBracketText();
   std::string StringVariableText(const std::string& name);
+  // Path macros of a constant or an angle-bracket text: the owner's, else the process's.
+  std::string ExpandMacros(const std::string& text) const;
 
   // Built-ins.
   bool ParseArguments(int count, std::vector<std::string>& args);

@@ -291,9 +291,7 @@ TEST(Evaluator, StringExpressions) {
       {"s$ = cbk_Hour", ASSIGN, {{"cbk_Hour", 7}}, 1, kMixing},
       {"s$ = foo(1)", ASSIGN, {}, 1, "", {{"s$", "foo"}}},
       {"s$ = len('abc')", ASSIGN, {}, 1, "", {{"s$", "len"}}},
-      // Without an owner, path macros stay and song-list items are empty.
-      {"s$ = '<Temp>x'", ASSIGN, {}, 1, "", {{"s$", "<Temp>x"}}},
-      {"s$ = < Temp >", ASSIGN, {}, 1, "", {{"s$", "<Temp>"}}},
+      // Without an owner song-list items are empty (path macros: PathMacrosTest).
       {"s$ = <List>2", ASSIGN, {}, 1, "", {{"s$", ""}}},
       {"s$ = <Temp", ASSIGN, {}, 1, " Expecting >", {{"s$", ""}}},
       // A mixing error keeps what follows a "+".
