@@ -24,11 +24,6 @@ constexpr uint64_t kMinObjectBytes = 160;
 // and its place in the handle table.
 constexpr uint64_t kPaletteBytes = 255 * sizeof(PALETTEENTRY) + 128;
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 void SplitPlayerPath(const std::string& modulePath, std::string& folder, std::string& drive) {
@@ -58,6 +53,7 @@ CPage::~CPage() {
 void CPage::DeleteObjects() {
   ForgetObjectPointers();
   m_objects.clear();
+  m_nameIndex.Invalidate();
 }
 
 void CPage::ForgetObjectPointers() {
@@ -103,6 +99,7 @@ void CPage::Serialize(CArchive& ar) {
     object->Serialize(ar);
     m_objects.push_back(std::move(object));
   }
+  m_nameIndex.Invalidate();
 
   ar >> m_strTransitionPlugin;
   CLoadBudget::Charge(docread::HeapBytes(m_strTransitionPlugin));
@@ -212,8 +209,5 @@ void CPage::FreeBackgroundPixels() {
 }
 
 CPageObject* CPage::FindObject(const std::string& name, BOOL bIgnoreCase) const {
-  const std::string wanted = bIgnoreCase ? Lower(name) : name;
-  for (const auto& object : m_objects)
-    if ((bIgnoreCase ? Lower(object->m_strName) : object->m_strName) == wanted) return object.get();
-  return nullptr;
+  return m_nameIndex.Find(m_objects, name, bIgnoreCase != FALSE);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/ObjectNameIndex.h"
 #include "document/PageObject.h"
 #include "platform/win32/Types.h"
 #include "script/Script.h"
@@ -36,8 +37,11 @@ class CPage {
   BOOL AllocTransitionData(int64_t size);
   void FreeBackgroundPixels();
   // The first object whose name equals the given one (both lower-cased with
-  // bIgnoreCase); null when none.
+  // bIgnoreCase); null when none. Looked up in an index of the names.
   CPageObject* FindObject(const std::string& name, BOOL bIgnoreCase) const;
+  // Code that renames an object, or changes m_objects other than by reading the page
+  // or DeleteObjects, calls this before the next FindObject.
+  void InvalidateObjectIndex() const { m_nameIndex.Invalidate(); }
   void DeleteObjects();
 
   // ---- background (PageDraw.cpp)
@@ -140,6 +144,8 @@ class CPage {
   bool BackgroundComplete() const;
   // Clears the state fields that point at objects.
   void ForgetObjectPointers();
+
+  mutable CObjectNameIndex m_nameIndex;
 };
 
 // Splits a module path in the Windows view into its folder (up to the last
