@@ -48,6 +48,11 @@ class IPlayerWindow {
   virtual CPageObject* FindObject(const std::string& name, BOOL bResolveIndex) = 0;
   // Expands "<SrcDir>", "<Embedded>" and the other path macros of a file name.
   virtual std::string ExpandPathMacros(const std::string& path) = 0;
+  // A display object shows a system variable's value: the object of that name (found as
+  // FindObject finds it, index expressions allowed) gets the text, its rectangle is
+  // repainted, the text measured again and, when that moved the rectangle, the new one
+  // repainted too. Returns the object, null when there is none.
+  virtual CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text) = 0;
 
   // The window's handle (the parent of the objects' own windows); null when it has none.
   virtual HWND GetWindowHandle() const = 0;

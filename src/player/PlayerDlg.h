@@ -172,6 +172,37 @@ class CPlayerDlg : public CDialog {
   // The start position waiting for WM_APPLY_WINDOW_POS.
   std::unique_ptr<WindowPosRecord> m_pDeferredPos;
 
+  // ---- object names, path macros and display objects (PlayerDlgObjects.cpp)
+  // The one resolver of object names. With bResolveIndex, the text between the first
+  // "[" and the last "]" is a numeric variable's name or a number, and the name becomes
+  // what stands before the "[" followed by that whole number (Ball[i] with i = 3 names
+  // Ball3); then a name such as item$ stands for the text of that string variable.
+  // Without it (a name with two or more "]" is resolved anyway) the name is what stands
+  // before its first "[", and nothing without one. The name is then looked for:
+  // after "Master Layer::" on the master layer, after "Master Page::" on the master
+  // page, a name holding "CBK_" on the master layer, the master page and the current
+  // page, "page::object" on the first page so named in any case (the object in any
+  // case too), any other name on the current page. Null when none has it.
+  CPageObject* FindObject(const std::string& name, BOOL bResolveIndex);
+  // The text of the string variable that a name such as item$ or t$[2] names (blanks
+  // around the name ignored); otherwise the name as it was given.
+  std::string ResolveIndirectName(const std::string& name);
+  // The expressions' object queries, by a name resolved as FindObject does: the
+  // rectangle (all 0 without such an object), 1 shown and 0 hidden (-1 without), the
+  // size of what it shows (0, 0 without).
+  RECT GetObjectRect(const std::string& name);
+  int GetObjectVisibility(const std::string& name);
+  SIZE GetObjectExtent(const std::string& name);
+  // Path macros of a file name, as ExpandPathMacros (script/PathMacros.h) expands them.
+  std::string ExpandPathMacros(const std::string& path);
+  // A display object shows a value: the object of that name (found as FindObject does)
+  // gets the text; its rectangle is repainted with the background, the text is measured
+  // again and, when that moved the rectangle, the new one is repainted too. Returns the
+  // object, null when there is none.
+  CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text);
+  // The same for an object already found.
+  void SetDisplayText(CPageObject& object, const std::string& text);
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void OnPaint() override;

@@ -24,6 +24,7 @@
 #include "player/PlayerDlg.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
+#include "support/PlayerTestSupport.h"
 #include "support/TempDir.h"
 
 // X last: its macros (None, Bool, Status...) would break the headers above.
@@ -100,13 +101,7 @@ long MotifDecorations(HWND hWnd) {
 }
 
 void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages) {
-  docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
-  CMemFile file(doc.data(), doc.size());
-  CArchive ar(&file, CArchive::load, 4096);
-  dlg.m_bStarting = TRUE;
-  dlg.Serialize(ar);
-  dlg.m_bStarting = FALSE;
-  ASSERT_FALSE(dlg.m_bLoadFailed);
+  testsupport::LoadIntoPlayer(dlg, header, pages);
 }
 
 PageManagerRecord OnePage(COLORREF color) {

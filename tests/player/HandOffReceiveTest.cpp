@@ -45,6 +45,7 @@ class FakePlayer : public IPlayerWindow {
     return m_bHasCmdLineObject && name == "CBK_CMDLINE" ? &m_cmdLineObject : nullptr;
   }
   std::string ExpandPathMacros(const std::string& path) override { return path; }
+  CPageObject* UpdateDisplayObject(const std::string&, const std::string&) override { return nullptr; }
   HWND GetWindowHandle() const override { return nullptr; }
   void InvalidateRect(const RECT&, BOOL) override {}
   void TakeFocus() override {}

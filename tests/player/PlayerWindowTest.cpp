@@ -25,6 +25,7 @@
 #include "document/ObjectKind.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
+#include "support/PlayerTestSupport.h"
 #include "support/TempDir.h"
 #include "support/TestDocumentHost.h"
 
@@ -55,13 +56,7 @@ PageRecord Page(const std::string& name, COLORREF color) {
 
 // Reads the document into the dialog as the embedded image would be read.
 void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages = {}) {
-  docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
-  CMemFile file(doc.data(), doc.size());
-  CArchive ar(&file, CArchive::load, 4096);
-  dlg.m_bStarting = TRUE;
-  dlg.Serialize(ar);
-  dlg.m_bStarting = FALSE;
-  ASSERT_FALSE(dlg.m_bLoadFailed);
+  testsupport::LoadIntoPlayer(dlg, header, pages);
 }
 
 DocumentHeader Header(int width = 200, int height = 100) {

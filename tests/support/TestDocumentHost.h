@@ -38,6 +38,11 @@ class TestPlayerWindow : public IPlayerWindow {
   BOOL ExecuteScript(CScript* script) override;
   CPageObject* FindObject(const std::string&, BOOL) override { return nullptr; }
   std::string ExpandPathMacros(const std::string& path) override { return path; }
+  // Records the name and the text; no object is found.
+  CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text) override {
+    m_displayed.push_back({name, text});
+    return nullptr;
+  }
   HWND GetWindowHandle() const override { return m_hWnd; }
   void InvalidateRect(const RECT& rect, BOOL bErase) override { m_invalidated.push_back({rect, bErase}); }
   void TakeFocus() override { ++m_nFocusTaken; }
@@ -64,6 +69,7 @@ class TestPlayerWindow : public IPlayerWindow {
   std::vector<UINT> m_killedTimers;
   std::vector<std::pair<std::string, double>> m_numbers;
   std::vector<Program> m_programs;
+  std::vector<std::pair<std::string, std::string>> m_displayed;
   int m_nExitCode = 0;
 
   std::vector<std::string> m_ran;
