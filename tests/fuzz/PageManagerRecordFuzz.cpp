@@ -16,6 +16,7 @@
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
 #include "platform/framework/Archive.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/headless/Headless.h"
 #include "docwriter/ArchiveWriter.h"
 #include "docwriter/RecordWriter.h"
@@ -68,26 +69,19 @@ docwriter::PageManagerRecord SeedPages(int version) {
 }
 
 void WriteSeeds(const std::string& folder) {
-  std::filesystem::create_directories(folder);
   for (int version : {2, 5, 8, 12, 13, 19, 21, 27}) {
     docwriter::ArchiveWriter w;
     // The first byte selects the version the record is read under.
     w.Byte(static_cast<uint8_t>(version - 1));
     docwriter::WritePageManager(w, SeedPages(version), version);
-    std::ofstream(folder + "/record" + std::to_string(version), std::ios::binary)
-        .write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
+    fuzzsupport::WriteSeed(folder, "record" + std::to_string(version), w.bytes());
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("ZVR_FUZZ_WRITE_SEEDS")) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
-  // Boxes with no queued answer are closed; that is expected here, not a fault.
-  platform::headless::SetFailureHandler([](const std::string&) {});
+  fuzzsupport::StartTarget(WriteSeeds);
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/framework/Archive.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
@@ -55,12 +56,8 @@ docwriter::PageManagerRecord SeedPages(int version) {
 }
 
 void WriteSeeds(const std::string& folder) {
-  std::filesystem::create_directories(folder);
   int n = 0;
-  auto put = [&](const Bytes& doc) {
-    std::ofstream(folder + "/seed" + std::to_string(n++), std::ios::binary)
-        .write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
-  };
+  auto put = [&](const Bytes& doc) { fuzzsupport::WriteSeed(folder, "seed" + std::to_string(n++), doc); };
   const Bytes jpeg = ReadFile(std::string(ZVR_TEST_DATA) + "/jpeg/made_comments.jpg");
   for (int version : {2, 5, 8, 12, 13, 19, 21, 27}) {
     docwriter::DocumentHeader h;
@@ -90,12 +87,7 @@ void WriteSeeds(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("ZVR_FUZZ_WRITE_SEEDS")) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
-  // Boxes with no queued answer are closed; that is expected here, not a fault.
-  platform::headless::SetFailureHandler([](const std::string&) {});
+  fuzzsupport::StartTarget(WriteSeeds);
   // Embedded files go to a folder of this run's own, removed at exit.
   static testsupport::TempDir extracted;
   theApp.m_strPlayerTempDir = platform::UnixToWindows(extracted.path());

@@ -13,6 +13,7 @@
 
 #include "document/PageManager.h"
 #include "platform/framework/Archive.h"
+#include "fuzz/FuzzSupport.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/Gdi.h"
 #include "docwriter/ArchiveWriter.h"
@@ -62,23 +63,17 @@ docwriter::PageManagerRecord SeedPages(int variant) {
 }
 
 void WriteSeeds(const std::string& folder) {
-  std::filesystem::create_directories(folder);
   for (int variant = 0; variant < 4; ++variant) {
     docwriter::ArchiveWriter w;
     docwriter::WritePageManager(w, SeedPages(variant), 27);
-    std::ofstream(folder + "/render" + std::to_string(variant), std::ios::binary)
-        .write(reinterpret_cast<const char*>(w.bytes().data()), static_cast<std::streamsize>(w.size()));
+    fuzzsupport::WriteSeed(folder, "render" + std::to_string(variant), w.bytes());
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (const char* folder = std::getenv("ZVR_FUZZ_WRITE_SEEDS")) {
-    WriteSeeds(folder);
-    std::exit(0);
-  }
-  platform::headless::SetFailureHandler([](const std::string&) {});
+  fuzzsupport::StartTarget(WriteSeeds);
   return 0;
 }
 
