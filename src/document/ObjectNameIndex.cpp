@@ -30,37 +30,28 @@ void CObjectNameIndex::Build(const ObjectList& objects) {
   m_noCase.clear();
   m_exact.reserve(objects.size());
   m_noCase.reserve(objects.size());
-  // emplace keeps the first of several objects of one name.
-  for (size_t i = 0; i < objects.size(); ++i) {
-    if (!objects[i]) continue;
-    m_exact.emplace(objects[i]->m_strName, i);
-    m_noCase.emplace(objects[i]->m_strName, i);
+  // emplace keeps the first of several objects of one name. An object without a name
+  // is found by none: an empty target names no object.
+  for (const auto& object : objects) {
+    if (!object || object->m_strName.empty()) continue;
+    m_exact.emplace(object->m_strName, object.get());
+    m_noCase.emplace(object->m_strName, object.get());
   }
   m_nCount = objects.size();
   m_pData = objects.data();
   m_bValid = true;
 }
 
-CPageObject* CObjectNameIndex::Lookup(const ObjectList& objects, std::string_view name, bool bIgnoreCase) const {
-  size_t i;
+CPageObject* CObjectNameIndex::Lookup(const std::string& name, bool bIgnoreCase) const {
   if (bIgnoreCase) {
     const auto it = m_noCase.find(name);
-    if (it == m_noCase.end()) return nullptr;
-    i = it->second;
-  } else {
-    const auto it = m_exact.find(name);
-    if (it == m_exact.end()) return nullptr;
-    i = it->second;
+    return it != m_noCase.end() ? it->second : nullptr;
   }
-  return objects[i].get();
+  const auto it = m_exact.find(name);
+  return it != m_exact.end() ? it->second : nullptr;
 }
 
-CPageObject* CObjectNameIndex::Find(const ObjectList& objects, std::string_view name, bool bIgnoreCase) {
+CPageObject* CObjectNameIndex::Find(const ObjectList& objects, const std::string& name, bool bIgnoreCase) {
   if (!Current(objects)) Build(objects);
-  CPageObject* found = Lookup(objects, name, bIgnoreCase);
-  const bool stillNamed =
-      found == nullptr || (bIgnoreCase ? NoCaseEqual()(found->m_strName, name) : found->m_strName == name);
-  if (stillNamed) return found;
-  Build(objects);
-  return Lookup(objects, name, bIgnoreCase);
+  return Lookup(name, bIgnoreCase);
 }

@@ -15,10 +15,11 @@ class CObjectNameIndex {
   using ObjectList = std::vector<std::unique_ptr<CPageObject>>;
 
   // The first object of the list (in drawing order) whose name equals `name`: exactly,
-  // or with bIgnoreCase without regard to the case of ASCII letters. Null when none.
+  // or with bIgnoreCase without regard to the case of ASCII letters. Null when none,
+  // and for the empty name.
   // The index is made at the first lookup and made again when the list has changed
-  // its length or its storage, or when an object found is no longer so named.
-  CPageObject* Find(const ObjectList& objects, std::string_view name, bool bIgnoreCase);
+  // its length or its storage; a rename or a replaced object needs Invalidate.
+  CPageObject* Find(const ObjectList& objects, const std::string& name, bool bIgnoreCase);
   // Drops the index; code that renames an object or replaces one in the list calls it.
   void Invalidate() { m_bValid = false; }
 
@@ -26,27 +27,20 @@ class CObjectNameIndex {
   static bool EqualNoCase(std::string_view a, std::string_view b) { return NoCaseEqual()(a, b); }
 
  private:
-  struct ExactHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   struct NoCaseHash {
-    using is_transparent = void;
     size_t operator()(std::string_view s) const;
   };
   struct NoCaseEqual {
-    using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  // Name to position in the list.
-  using ExactMap = std::unordered_map<std::string, size_t, ExactHash, std::equal_to<>>;
-  using NoCaseMap = std::unordered_map<std::string, size_t, NoCaseHash, NoCaseEqual>;
+  using ExactMap = std::unordered_map<std::string, CPageObject*>;
+  using NoCaseMap = std::unordered_map<std::string, CPageObject*, NoCaseHash, NoCaseEqual>;
 
   bool Current(const ObjectList& objects) const {
     return m_bValid && objects.size() == m_nCount && objects.data() == m_pData;
   }
   void Build(const ObjectList& objects);
-  CPageObject* Lookup(const ObjectList& objects, std::string_view name, bool bIgnoreCase) const;
+  CPageObject* Lookup(const std::string& name, bool bIgnoreCase) const;
 
   ExactMap m_exact;
   NoCaseMap m_noCase;

@@ -37,7 +37,8 @@ class CPage {
   BOOL AllocTransitionData(int64_t size);
   void FreeBackgroundPixels();
   // The first object whose name equals the given one (both lower-cased with
-  // bIgnoreCase); null when none. Looked up in an index of the names.
+  // bIgnoreCase); null when none and for the empty name. Looked up in an index of the
+  // names.
   CPageObject* FindObject(const std::string& name, BOOL bIgnoreCase) const;
   // Code that renames an object, or changes m_objects other than by reading the page
   // or DeleteObjects, calls this before the next FindObject.

@@ -7,6 +7,7 @@
 
 #include "document/ObjectNameIndex.h"
 #include "document/Page.h"
+#include "document/PageManager.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
@@ -41,9 +42,56 @@ bool IndirectText(const CEvaluator& evaluator, const std::string& name, std::str
   return evaluator.GetStringVar(std::string(trimmed), text);
 }
 
+// No "[", "]", "$" or ":": nothing to resolve, and neither a master prefix nor a page.
+// `system` tells whether the name holds "CBK_".
+bool IsPlainName(const std::string& name, bool& system) {
+  system = false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '[' || c == ']' || c == '$' || c == ':') return false;
+    if (c == kSystemPrefix[0] && !system) system = name.compare(i, kSystemPrefix.size(), kSystemPrefix) == 0;
+  }
+  return true;
+}
+
+// A CBK_ name is looked for on the master layer, the master page and the current page.
+CPageObject* FindSystemObject(const CPageManager& pages, const std::string& n) {
+  for (const CPage* page : {pages.m_pMasterLayer.get(), pages.m_pMasterPage.get(), pages.GetCurrentPage()})
+    if (CPageObject* found = page != nullptr ? page->FindObject(n, FALSE) : nullptr) return found;
+  return nullptr;
+}
+
+// A plain name: a CBK_ name, or one on the current page.
+CPageObject* FindPlain(const CPageManager& pages, const std::string& n, bool system) {
+  if (system) return FindSystemObject(pages, n);
+  const CPage* current = pages.GetCurrentPage();
+  return current != nullptr ? current->FindObject(n, FALSE) : nullptr;
+}
+
+// The object of a resolved name, by the first of its forms that applies.
+CPageObject* FindByForm(const CPageManager& pages, const std::string& n) {
+  CPageObject* found = nullptr;
+  if (FindAfterPrefix(pages.m_pMasterLayer.get(), n, kMasterLayerPrefix, found)) return found;
+  if (FindAfterPrefix(pages.m_pMasterPage.get(), n, kMasterPagePrefix, found)) return found;
+  const bool system = n.find(kSystemPrefix) != std::string::npos;
+  const size_t sep = n.find(kPageSeparator);
+  if (system || sep == std::string::npos || sep == 0) return FindPlain(pages, n, system);
+  // The first page so named decides; the master page and layer are not in the list.
+  const std::string_view pagePart(n.data(), sep);
+  for (const auto& page : pages.m_pPages)
+    if (CObjectNameIndex::EqualNoCase(page->m_strName, pagePart))
+      return page->FindObject(n.substr(sep + kPageSeparator.size()), TRUE);
+  return nullptr;
+}
+
 }  // namespace
 
 CPageObject* CPlayerDlg::FindObject(const std::string& name, BOOL bResolveIndex) {
+  // Most names are plain: no index, no variable, no page. Without an index to resolve,
+  // such a name stands for the empty text before its (missing) "[".
+  bool system = false;
+  if (IsPlainName(name, system)) return bResolveIndex ? FindPlain(m_pageManager, name, system) : nullptr;
+
   const size_t open = name.find('[');
   const size_t lastClose = name.rfind(']');
   // A name with two "]" or more (a grid's cell, say) is resolved whatever was asked.
@@ -72,29 +120,7 @@ CPageObject* CPlayerDlg::FindObject(const std::string& name, BOOL bResolveIndex)
     resolved = open == std::string::npos ? std::string() : name.substr(0, open);
     pName = &resolved;
   }
-  const std::string& n = *pName;
-
-  CPage* layer = m_pageManager.m_pMasterLayer.get();
-  CPage* master = m_pageManager.m_pMasterPage.get();
-  CPage* current = m_pageManager.GetCurrentPage();
-  CPageObject* found = nullptr;
-  if (FindAfterPrefix(layer, n, kMasterLayerPrefix, found)) return found;
-  if (FindAfterPrefix(master, n, kMasterPagePrefix, found)) return found;
-  if (n.find(kSystemPrefix) != std::string::npos) {
-    for (const CPage* page : {layer, master, current})
-      if (page != nullptr && (found = page->FindObject(n, FALSE)) != nullptr) return found;
-    return nullptr;
-  }
-  const size_t sep = n.find(kPageSeparator);
-  if (sep != std::string::npos && sep > 0) {
-    // The first page so named decides; the master page and layer are not in the list.
-    const std::string_view pagePart(n.data(), sep);
-    for (const auto& page : m_pageManager.m_pPages)
-      if (CObjectNameIndex::EqualNoCase(page->m_strName, pagePart))
-        return page->FindObject(n.substr(sep + kPageSeparator.size()), TRUE);
-    return nullptr;
-  }
-  return current != nullptr ? current->FindObject(n, FALSE) : nullptr;
+  return FindByForm(m_pageManager, *pName);
 }
 
 std::string CPlayerDlg::ResolveIndirectName(const std::string& name) {

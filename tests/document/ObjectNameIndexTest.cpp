@@ -31,6 +31,7 @@ TEST(ObjectNameIndex, FirstInDrawingOrderWinsExactlyOrInAnyCase) {
   Add(objects, "LAMP", "LAMP");
   Add(objects, "Lamp", "second Lamp");
   Add(objects, "\xC9t\xE9", "accented");
+  Add(objects, "", "unnamed");
   CObjectNameIndex index;
   struct Case {
     const char* name;
@@ -45,7 +46,9 @@ TEST(ObjectNameIndex, FirstInDrawingOrderWinsExactlyOrInAnyCase) {
       {"LAMP", true, "first Lamp"},
       {"\xC9t\xE9", false, "accented"},
       {"\xC9T\xE9", true, "accented"},
+      // An object without a name is found by none.
       {"", false, "none"},
+      {"", true, "none"},
   };
   for (const Case& c : cases) EXPECT_EQ(Tag(index.Find(objects, c.name, c.ignoreCase)), c.found) << c.name;
 }
@@ -61,14 +64,11 @@ TEST(ObjectNameIndex, FollowsChangesOfTheList) {
   objects.erase(objects.begin());
   EXPECT_EQ(Tag(index.Find(objects, "a", false)), "none");
   EXPECT_EQ(Tag(index.Find(objects, "b", true)), "b");
-  // An object found that has been renamed is no longer found under the old name.
+  // A rename is seen once the index is dropped.
   objects[0]->m_strName = "c";
+  index.Invalidate();
   EXPECT_EQ(Tag(index.Find(objects, "b", false)), "none");
   EXPECT_EQ(Tag(index.Find(objects, "c", false)), "b");
-  // A rename to a name the index does not hold is seen once the index is dropped.
-  objects[0]->m_strName = "d";
-  index.Invalidate();
-  EXPECT_EQ(Tag(index.Find(objects, "d", false)), "b");
 }
 
 class PageObjectIndex : public testsupport::DocumentTest {};

@@ -101,7 +101,7 @@ long MotifDecorations(HWND hWnd) {
 }
 
 void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages) {
-  testsupport::LoadIntoPlayer(dlg, header, pages);
+  ASSERT_TRUE(testsupport::LoadIntoPlayer(dlg, header, pages));
 }
 
 PageManagerRecord OnePage(COLORREF color) {

@@ -46,7 +46,8 @@ PageManagerRecord Document() {
       Object("Ball-1", "Ball-1"), Object("Ball]0", "Ball]0"), Object("Ball2147483647", "Ball max"),
       Object("Ball-2147483648", "Ball min"), Object("Grid", "Grid"), Object("Grid3", "Grid3"),
       Object("Lamp", "Lamp"), Object("$item", "$item"), Object("::x", "::x"), Object("dup", "dup first"),
-      Object("dup", "dup second"), Object("Hidden", "Hidden"), Object("Hello", "Hello")};
+      Object("dup", "dup second"), Object("Hidden", "Hidden"), Object("Hello", "Hello"),
+      Object("", "unnamed")};
   intro[17].hidden = 1;
   m.pages = {Page("Intro", intro), Page("MENU", {Object("start", "MENU start"), Object("x", "MENU x")}),
              Page("Menu", {Object("Start", "Menu Start"), Object("Other", "Menu Other")})};
@@ -60,7 +61,7 @@ void Load(CPlayerDlg& dlg, const PageManagerRecord& pages) {
   DocumentHeader h;
   h.pageWidth = 200;
   h.pageHeight = 100;
-  testsupport::LoadIntoPlayer(dlg, h, pages);
+  ASSERT_TRUE(testsupport::LoadIntoPlayer(dlg, h, pages));
 }
 
 // A name, whether index expressions are resolved, the text of the object found.
@@ -125,7 +126,10 @@ TEST_F(ObjectNames, FormsAreTestedInOrder) {
       {"x", TRUE, "intro x"},
       {"X", TRUE, "none"},
       {"dup", TRUE, "dup first"},
+      // An object without a name is found by none.
       {"", TRUE, "none"},
+      {"", FALSE, "none"},
+      {"Intro::", TRUE, "none"},
   });
 }
 

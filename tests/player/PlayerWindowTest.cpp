@@ -56,7 +56,7 @@ PageRecord Page(const std::string& name, COLORREF color) {
 
 // Reads the document into the dialog as the embedded image would be read.
 void Load(CPlayerDlg& dlg, const DocumentHeader& header, const PageManagerRecord& pages = {}) {
-  testsupport::LoadIntoPlayer(dlg, header, pages);
+  ASSERT_TRUE(testsupport::LoadIntoPlayer(dlg, header, pages));
 }
 
 DocumentHeader Header(int width = 200, int height = 100) {

@@ -1,14 +1,12 @@
 #include "support/PlayerTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/framework/Archive.h"
 #include "platform/framework/Profile.h"
 #include "player/PlayerDlg.h"
 
 namespace testsupport {
 
-void LoadIntoPlayer(CPlayerDlg& dlg, const docwriter::DocumentHeader& header,
+bool LoadIntoPlayer(CPlayerDlg& dlg, const docwriter::DocumentHeader& header,
                     const docwriter::PageManagerRecord& pages) {
   docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
   CMemFile file(doc.data(), doc.size());
@@ -16,7 +14,7 @@ void LoadIntoPlayer(CPlayerDlg& dlg, const docwriter::DocumentHeader& header,
   dlg.m_bStarting = TRUE;
   dlg.Serialize(ar);
   dlg.m_bStarting = FALSE;
-  EXPECT_FALSE(dlg.m_bLoadFailed);
+  return !dlg.m_bLoadFailed;
 }
 
 ScopedPlayerProfile::ScopedPlayerProfile() {

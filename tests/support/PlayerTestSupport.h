@@ -11,8 +11,8 @@ class CPlayerDlg;
 namespace testsupport {
 
 // Reads the document into the window while it starts (a failed header closes nothing);
-// fails the test when the load failed.
-void LoadIntoPlayer(CPlayerDlg& dlg, const docwriter::DocumentHeader& header,
+// false when the load failed.
+bool LoadIntoPlayer(CPlayerDlg& dlg, const docwriter::DocumentHeader& header,
                     const docwriter::PageManagerRecord& pages = {});
 
 // Points the player's profile (key "Velmorandix", application "ZVR Player") at a
