@@ -5,9 +5,11 @@
 #include <map>
 
 #include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/ScrollBarLook.h"
 #include "platform/gdi/VirtualScreen.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/WindowShape.h"
 #include "platform/win32/WindowSystem.h"
 
 namespace platform {
@@ -79,6 +81,24 @@ std::shared_ptr<Surface> FrameForDc(HWND hWnd) {
   return frame;
 }
 
+// The part of its parent that a visible child covers: its window rectangle within its
+// region, with `origin` (a point on the screen) at 0, 0. Empty for a hidden window.
+gdi::Region32 ShapeOf(HWND hWnd, POINT origin) {
+  WindowInfo info;
+  if (!GetWindowInfo(hWnd, &info) || !info.visible) return {};
+  RECT r = info.windowRect;
+  OffsetRectBy(r, -origin.x, -origin.y);
+  gdi::Region32 shape(r);
+  std::vector<RECT> rects;
+  if (GetWindowShapeRects(hWnd, &rects)) {
+    gdi::Region32 region;
+    for (const RECT& part : rects) region.Union(gdi::Region32(part));
+    region.Translate(r.left, r.top);
+    shape.Intersect(region);
+  }
+  return shape;
+}
+
 HDC AcquirePaintDc(HWND hWnd, const RECT& clip) {
   auto frame = WindowFrames::Get(hWnd);
   if (!frame) return nullptr;
@@ -86,23 +106,16 @@ HDC AcquirePaintDc(HWND hWnd, const RECT& clip) {
   device.kind = gdi::DeviceInfo::Kind::Window;
   HDC hdc = gdi::CreateDeviceDC(frame, device);
   if (hdc == nullptr) return nullptr;
-  if (auto* dc = gdi::DcFromHandle(hdc)) dc->SetWindow(hWnd);
-  HRGN region = CreateRectRgnIndirect(&clip);
+  auto* dc = gdi::DcFromHandle(hdc);
+  if (dc == nullptr) return hdc;
+  dc->SetWindow(hWnd);
+  gdi::Region32 region(clip);
   if (GetWindowLongPtr(hWnd, GWL_STYLE) & WS_CLIPCHILDREN) {
     POINT origin{0, 0};
     ClientToScreen(hWnd, &origin);
-    WindowInfo info;
-    for (HWND child : ChildrenOf(hWnd)) {
-      if (!GetWindowInfo(child, &info) || !info.visible) continue;
-      RECT r = info.windowRect;
-      OffsetRectBy(r, -origin.x, -origin.y);
-      HRGN cut = CreateRectRgnIndirect(&r);
-      CombineRgn(region, region, cut, RGN_DIFF);
-      DeleteObject(cut);
-    }
+    for (HWND child : ChildrenOf(hWnd)) region.Subtract(ShapeOf(child, origin));
   }
-  SelectClipRgn(hdc, region);
-  DeleteObject(region);
+  dc->SetClipRegion(&region);
   return hdc;
 }
 
@@ -124,13 +137,46 @@ void Blend(Surface& out, const Surface& in, int x, int y) {
   }
 }
 
-void AddChildLayers(HWND hWnd, POINT topOrigin, std::vector<WindowFrames::Layer>& layers) {
+// Copies the pixels of `in`, placed with its top-left corner at (x, y) of `out`, that
+// lie in `where` (in `out`'s coordinates).
+void CopyWithin(Surface& out, const Surface& in, int x, int y, const gdi::Region32& where) {
+  gdi::Region32 area = where;
+  area.IntersectRect(std::max(0, x), std::max(0, y), std::min(out.Width(), x + in.Width()),
+                     std::min(out.Height(), y + in.Height()));
+  int count = 0;
+  const pixman_box32_t* boxes = area.Rects(&count);
+  for (int i = 0; i < count; ++i) {
+    const size_t bytes = static_cast<size_t>(boxes[i].x2 - boxes[i].x1) * 4;
+    for (int row = boxes[i].y1; row < boxes[i].y2; ++row)
+      std::memcpy(out.Row(row) + boxes[i].x1, in.Row(row - y) + (boxes[i].x1 - x), bytes);
+  }
+}
+
+// Puts the visible children of a window over `out`, whose (0, 0) lies at `origin` on
+// the screen, each within `within` (the parent's visible client area there).
+void ComposeChildren(HWND hWnd, const std::shared_ptr<Surface>& out, POINT origin, const gdi::Region32& within) {
   WindowInfo info;
   for (HWND child : ChildrenOf(hWnd)) {
-    if (!GetWindowInfo(child, &info) || !info.visible) continue;
-    if (auto frame = WindowFrames::Get(child))
-      layers.push_back({frame, {info.clientRect.left - topOrigin.x, info.clientRect.top - topOrigin.y}});
-    AddChildLayers(child, topOrigin, layers);
+    gdi::Region32 shape = ShapeOf(child, origin);
+    shape.Intersect(within);
+    if (shape.IsEmpty() || !GetWindowInfo(child, &info)) continue;
+    const POINT corner{info.windowRect.left - origin.x, info.windowRect.top - origin.y};
+    if (info.style & (WS_HSCROLL | WS_VSCROLL)) {
+      HDC hdc = gdi::CreateDeviceDC(out, gdi::ScreenDevice());
+      if (auto* dc = gdi::DcFromHandle(hdc)) {
+        dc->SetClipRegion(&shape);
+        SetViewportOrgEx(hdc, corner.x, corner.y, nullptr);
+        gdi::DrawWindowScrollBars(hdc, child);
+      }
+      DeleteDC(hdc);
+    }
+    RECT client = info.clientRect;
+    OffsetRectBy(client, -origin.x, -origin.y);
+    gdi::Region32 inside = shape;
+    inside.IntersectRect(client.left, client.top, client.right, client.bottom);
+    if (inside.IsEmpty()) continue;
+    if (auto frame = WindowFrames::Get(child)) CopyWithin(*out, *frame, client.left, client.top, inside);
+    ComposeChildren(child, out, origin, inside);
   }
 }
 
@@ -166,15 +212,19 @@ std::vector<std::pair<HWND, RECT>> WindowFrames::TakeDrawn() {
   return drawn;
 }
 
-std::vector<WindowFrames::Layer> WindowFrames::Layers(HWND hTopLevel) {
-  std::vector<Layer> layers;
+std::shared_ptr<Surface> WindowFrames::Compose(HWND hTopLevel, const RECT& area) {
   auto frame = Get(hTopLevel);
-  if (!frame) return layers;
-  layers.push_back({frame, {0, 0}});
-  POINT origin{0, 0};
+  if (!frame) return nullptr;
+  const RECT a{std::max<LONG>(area.left, 0), std::max<LONG>(area.top, 0), std::min<LONG>(area.right, frame->Width()),
+               std::min<LONG>(area.bottom, frame->Height())};
+  if (a.right <= a.left || a.bottom <= a.top) return nullptr;
+  auto out = Surface::Create(a.right - a.left, a.bottom - a.top);
+  if (!out) return nullptr;
+  Blend(*out, *frame, -a.left, -a.top);
+  POINT origin{a.left, a.top};
   ClientToScreen(hTopLevel, &origin);
-  AddChildLayers(hTopLevel, origin, layers);
-  return layers;
+  ComposeChildren(hTopLevel, out, origin, gdi::Region32(0, 0, out->Width(), out->Height()));
+  return out;
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 // The frames of windows: each window's client area has a 32-bit surface of its own that
-// GetDC(hWnd) and BeginPaint draw on and that keeps its pixels (a backing store). A
-// windowing backend shows a top-level window's frame with its children's frames over
-// it; headless, the frames are what the windows show.
+// GetDC(hWnd) and BeginPaint draw on and that keeps its pixels (a backing store). What
+// a top-level window shows is its frame with its children over it (Compose), the same
+// for the windowing backend and headless.
 #pragma once
 
 #include <memory>
@@ -29,14 +29,14 @@ class WindowFrames {
   // coordinates (a child's drawing is reported at its place in the top-level window).
   static std::vector<std::pair<HWND, RECT>> TakeDrawn();
 
-  // What a top-level window shows, bottom first: its own frame at (0, 0), then the
-  // frames of its visible children (later children over earlier ones) at their places
-  // in its client area.
-  struct Layer {
-    std::shared_ptr<Surface> frame;
-    POINT offset;
-  };
-  static std::vector<Layer> Layers(HWND hTopLevel);
+  // What a top-level window shows in `area` of its client area, as a surface of the
+  // area's size (null for a window that does not exist or an area outside it): its own
+  // frame, then each visible child over it in creation order (a later one above an
+  // earlier one), within the child's window region and its parent's client area: the
+  // scroll-bar strips its style gives it, drawn in the classic look, its frame in its
+  // client area, then its own children the same way. The GTK window shows exactly
+  // this; headless, it is what a screen would show.
+  static std::shared_ptr<Surface> Compose(HWND hTopLevel, const RECT& area);
 };
 
 }  // namespace platform

@@ -194,6 +194,13 @@ void GtkBackend::WindowDestroyed(HWND hWnd) {
   if (m_lastPress.hwnd == hWnd) m_lastPress.valid = false;
 }
 
+TopLevelWindow* GtkBackend::MirrorAbove(HWND hWnd) {
+  for (HWND h = GetParent(hWnd); h != nullptr; h = GetParent(h)) {
+    if (TopLevelWindow* top = Mirror(h)) return top;
+  }
+  return nullptr;
+}
+
 void GtkBackend::WindowMoved(HWND hWnd) {
   if (TopLevelWindow* mirror = Mirror(hWnd)) {
     mirror->SyncGeometry();
@@ -201,12 +208,7 @@ void GtkBackend::WindowMoved(HWND hWnd) {
     return;
   }
   // A child moved: its top-level window shows it elsewhere now.
-  for (HWND h = GetParent(hWnd); h != nullptr; h = GetParent(h)) {
-    if (TopLevelWindow* top = Mirror(h)) {
-      top->QueueDrawAll();
-      break;
-    }
-  }
+  if (TopLevelWindow* top = MirrorAbove(hWnd)) top->QueueDrawAll();
 }
 
 void GtkBackend::WindowShown(HWND hWnd, bool visible) {
@@ -291,7 +293,21 @@ void GtkBackend::CaptureChanged(HWND hWnd) {
 }
 
 void GtkBackend::WindowShapeChanged(HWND hWnd) {
-  if (TopLevelWindow* mirror = Mirror(hWnd)) mirror->SyncShape();
+  if (TopLevelWindow* mirror = Mirror(hWnd)) {
+    mirror->SyncShape();
+  } else if (TopLevelWindow* top = MirrorAbove(hWnd)) {
+    top->QueueDrawAll();  // a child's shape is drawn by its top-level window
+  }
+}
+
+void GtkBackend::WindowScrollBarsChanged(HWND hWnd) {
+  TopLevelWindow* top = Mirror(hWnd) != nullptr ? nullptr : MirrorAbove(hWnd);
+  RECT window;
+  if (top == nullptr || !GetWindowRect(hWnd, &window)) return;
+  POINT corner{window.left, window.top};
+  ScreenToClient(top->Handle(), &corner);
+  top->QueueDraw(RECT{corner.x, corner.y, corner.x + (window.right - window.left),
+                      corner.y + (window.bottom - window.top)});
 }
 
 void GtkBackend::WindowIconChanged(HWND hWnd) {

@@ -54,10 +54,13 @@ class GtkBackend : public Backend {
   void WindowShapeChanged(HWND hWnd) override;
   void WindowIconChanged(HWND hWnd) override;
   void WindowMenuChanged(HWND hWnd) override;
+  void WindowScrollBarsChanged(HWND hWnd) override;
   bool PlaceOnDesktop(HWND hWnd) override;
 
   // The mirror of a top-level window, or null.
   TopLevelWindow* Mirror(HWND hWnd);
+  // The mirror of the top-level window a child window lies in, or null.
+  TopLevelWindow* MirrorAbove(HWND hWnd);
   // Where our screen coordinates (0, 0) lie on the X screen: the primary monitor.
   int ScreenOriginX() const { return m_nOriginX; }
   int ScreenOriginY() const { return m_nOriginY; }

@@ -316,41 +316,23 @@ void TopLevelWindow::QueueDraw(const RECT& client) {
 
 void TopLevelWindow::QueueDrawAll() { gtk_widget_queue_draw(m_pArea); }
 
-HWND TopLevelWindow::TargetAt(POINT screen, POINT* client) const {
-  // The deepest visible child under the point; among siblings the later one lies above.
-  HWND target = m_hWnd;
-  for (bool found = true; found;) {
-    found = false;
-    HWND hit = nullptr;
-    for (auto& w : WindowSystem::Instance().All()) {
-      if (w->parent != target || !(w->style & WS_CHILD)) continue;
-      WindowInfo info{};
-      if (!GetWindowInfo(w->hwnd, &info) || !info.visible || (info.style & WS_DISABLED)) continue;
-      const RECT& r = info.windowRect;
-      if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) hit = w->hwnd;
-    }
-    if (hit != nullptr) {
-      target = hit;
-      found = true;
-    }
-  }
-  POINT p = screen;
-  ScreenToClient(target, &p);
-  *client = p;
-  return target;
+POINT TopLevelWindow::ToClient(POINT screen) const {
+  ScreenToClient(m_hWnd, &screen);
+  return screen;
 }
 
 gboolean TopLevelWindow::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* self = static_cast<TopLevelWindow*>(data);
-  for (const WindowFrames::Layer& layer : WindowFrames::Layers(self->m_hWnd)) {
-    Surface& frame = *layer.frame;
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(frame.Row(0)), CAIRO_FORMAT_RGB24, frame.Width(), frame.Height(),
-        static_cast<int>(frame.Stride()));
-    cairo_set_source_surface(cr, image, layer.offset.x, layer.offset.y);
-    cairo_paint(cr);
-    cairo_surface_destroy(image);
-  }
+  GdkRectangle clip;
+  if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return TRUE;
+  auto picture = WindowFrames::Compose(self->m_hWnd, RECT{clip.x, clip.y, clip.x + clip.width, clip.y + clip.height});
+  if (!picture) return TRUE;
+  cairo_surface_t* image = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(picture->Row(0)), CAIRO_FORMAT_RGB24, picture->Width(), picture->Height(),
+      static_cast<int>(picture->Stride()));
+  cairo_set_source_surface(cr, image, clip.x, clip.y);
+  cairo_paint(cr);
+  cairo_surface_destroy(image);
   return TRUE;
 }
 
@@ -369,8 +351,9 @@ gboolean TopLevelWindow::OnButton(GtkWidget*, GdkEventButton* event, gpointer da
     default: return TRUE;
   }
   POINT screen = self->ToScreen(event->x_root, event->y_root);
-  POINT client;
-  HWND target = self->TargetAt(screen, &client);
+  POINT client = self->ToClient(screen);
+  // The window that takes the press keys the double click, as the queue will find it.
+  HWND target = MouseTargetAt(self->m_hWnd, screen);
   WPARAM keys = MouseKeys(event->state);
   UINT message = up;
   if (press) {
@@ -382,17 +365,15 @@ gboolean TopLevelWindow::OnButton(GtkWidget*, GdkEventButton* event, gpointer da
   } else {
     keys &= ~bit;
   }
-  PostInputMessage(target, message, keys, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+  PostInputMessage(self->m_hWnd, message, keys, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
   return TRUE;
 }
 
 gboolean TopLevelWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
   auto* self = static_cast<TopLevelWindow*>(data);
   if (!IsWindowEnabled(self->m_hWnd)) return TRUE;
-  POINT screen = self->ToScreen(event->x_root, event->y_root);
-  POINT client;
-  HWND target = self->TargetAt(screen, &client);
-  PostInputMessage(target, WM_MOUSEMOVE, MouseKeys(event->state),
+  POINT client = self->ToClient(self->ToScreen(event->x_root, event->y_root));
+  PostInputMessage(self->m_hWnd, WM_MOUSEMOVE, MouseKeys(event->state),
                    MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
   return TRUE;
 }
@@ -405,11 +386,9 @@ gboolean TopLevelWindow::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer da
   if (event->direction == GDK_SCROLL_DOWN) delta = -120;
   if (event->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-event->delta_y * 120);
   if (delta == 0) return TRUE;
-  POINT screen = self->ToScreen(event->x_root, event->y_root);
-  POINT client;
-  HWND target = self->TargetAt(screen, &client);
+  POINT client = self->ToClient(self->ToScreen(event->x_root, event->y_root));
   WPARAM wParam = (static_cast<WPARAM>(static_cast<WORD>(static_cast<short>(delta))) << 16) | MouseKeys(event->state);
-  PostInputMessage(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
+  PostInputMessage(self->m_hWnd, WM_MOUSEWHEEL, wParam, MAKELPARAM(static_cast<WORD>(client.x), static_cast<WORD>(client.y)));
   return TRUE;
 }
 

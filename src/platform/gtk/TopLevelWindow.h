@@ -1,7 +1,8 @@
 // The GTK window that mirrors one top-level window of ours: a GtkWindow holding a
 // drawing area of the window's client size, placed where our window's client area is.
-// The drawing area shows the window's frame and its children's; its events become
-// input messages in our queue; the window manager's changes come back as deferred
+// The drawing area shows what the window frames compose (the window's frame with its
+// children over it); its events become input messages in our queue, which find the
+// window under the pointer; the window manager's changes come back as deferred
 // window calls (see GtkBackend).
 #pragma once
 
@@ -53,9 +54,8 @@ class TopLevelWindow {
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
 
-  // The window under a point of our client area, ours or a visible child's, and the
-  // point in that window's client coordinates.
-  HWND TargetAt(POINT screen, POINT* client) const;
+  // A point on our screen in our window's client coordinates.
+  POINT ToClient(POINT screen) const;
   // Our screen position of a point given on the X screen.
   POINT ToScreen(double xRoot, double yRoot) const;
   // Our window's client area on our screen.

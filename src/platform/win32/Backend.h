@@ -59,6 +59,8 @@ class Backend {
   virtual void WindowShapeChanged(HWND) {}
   virtual void WindowIconChanged(HWND) {}
   virtual void WindowMenuChanged(HWND) {}
+  // A window's scroll-bar strips show otherwise now (range, position, a part held down).
+  virtual void WindowScrollBarsChanged(HWND) {}
   // Makes a top-level window part of the desktop: below every other window, never
   // activated. False when the display has no such layer; nothing changes then.
   virtual bool PlaceOnDesktop(HWND) { return false; }

@@ -45,6 +45,8 @@ struct Filter {
 };
 
 bool IsMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
+// The mouse messages of a window's frame (its scroll-bar strips).
+bool IsNonClientMouseMessage(UINT m) { return m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK; }
 bool IsKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
 
 // Signed distance, so that comparisons survive the tick count wrapping.
@@ -64,14 +66,23 @@ void ApplyKeyState(BYTE* state, const MSG& msg) {
     case WM_KEYUP:
     case WM_SYSKEYUP: vk = static_cast<int>(msg.wParam & 0xFF); break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: vk = VK_LBUTTON; down = true; break;
-    case WM_LBUTTONUP: vk = VK_LBUTTON; break;
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: vk = VK_LBUTTON; down = true; break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: vk = VK_LBUTTON; break;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: vk = VK_RBUTTON; down = true; break;
-    case WM_RBUTTONUP: vk = VK_RBUTTON; break;
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK: vk = VK_RBUTTON; down = true; break;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP: vk = VK_RBUTTON; break;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: vk = VK_MBUTTON; down = true; break;
-    case WM_MBUTTONUP: vk = VK_MBUTTON; break;
+    case WM_MBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK: vk = VK_MBUTTON; down = true; break;
+    case WM_MBUTTONUP:
+    case WM_NCMBUTTONUP: vk = VK_MBUTTON; break;
     default: return;
   }
   // A left or right modifier also moves the plain one.
@@ -154,9 +165,11 @@ bool TakeInput(LPMSG out, const Filter& filter, bool remove) {
     sys.m_lastKey = event.msg.wParam;
     sys.m_lastKeyChar = event.character;
   }
-  if (IsMouseMessage(event.msg.message) && event.msg.message != WM_MOUSEWHEEL && sys.m_hCapture == nullptr) {
-    SendMessage(event.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(event.msg.hwnd),
-                MAKELPARAM(HTCLIENT, static_cast<WORD>(event.msg.message)));
+  const UINT m = event.msg.message;
+  if (sys.m_hCapture == nullptr && ((IsMouseMessage(m) && m != WM_MOUSEWHEEL) || IsNonClientMouseMessage(m))) {
+    const WORD hit = IsNonClientMouseMessage(m) ? static_cast<WORD>(event.msg.wParam) : HTCLIENT;
+    const WORD mouse = static_cast<WORD>(IsNonClientMouseMessage(m) ? m - (WM_NCMOUSEMOVE - WM_MOUSEMOVE) : m);
+    SendMessage(event.msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(event.msg.hwnd), MAKELPARAM(hit, mouse));
   }
   return true;
 }
@@ -383,14 +396,22 @@ void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, cha
       if (sys.m_hFocus != nullptr) target = sys.m_hFocus;
       lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
     } else {
-      if (sys.m_hCapture != nullptr) target = sys.m_hCapture;
-      if (target != hWnd) {
-        ScreenToClient(target, &pt);
+      LRESULT hit = HTCLIENT;
+      target = sys.m_hCapture != nullptr ? sys.m_hCapture : platform::MouseTargetAt(hWnd, pt, &hit);
+      if (hit == HTHSCROLL || hit == HTVSCROLL) {
+        // A scroll bar's strip: the bar's own messages, with the point on the screen.
+        message += WM_NCMOUSEMOVE - WM_MOUSEMOVE;
+        wParam = static_cast<WPARAM>(hit);
         lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
-      }
-      if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK) {
-        auto w = sys.Find(target);
-        if (w && !(w->classStyle & CS_DBLCLKS)) message -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+      } else {
+        if (target != hWnd) {
+          ScreenToClient(target, &pt);
+          lParam = MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+        }
+        if (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDBLCLK) {
+          auto w = sys.Find(target);
+          if (w && !(w->classStyle & CS_DBLCLKS)) message -= WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+        }
       }
     }
   } else if (IsKeyMessage(message)) {
@@ -408,7 +429,7 @@ void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, cha
   {
     std::lock_guard lock(sys.m_lock);
     auto& input = sys.m_input;
-    if (message == WM_MOUSEMOVE && !input.empty() && input.back().msg.message == WM_MOUSEMOVE &&
+    if ((message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE) && !input.empty() && input.back().msg.message == message &&
         input.back().msg.hwnd == target) {
       input.back().msg = m;
     } else {

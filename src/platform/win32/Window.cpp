@@ -252,6 +252,7 @@ BOOL DestroyWindow(HWND hWnd) {
   auto w = Sys().Find(hWnd);
   if (!w || w->destroying) return FALSE;
   w->destroying = true;
+  platform::InvalidateUnderChild(hWnd);
   auto& sys = Sys();
   if (sys.m_hCapture == hWnd || IsChild(hWnd, sys.m_hCapture)) ReleaseCapture();
   if (sys.m_hFocus == hWnd || IsChild(hWnd, sys.m_hFocus)) sys.m_hFocus = nullptr;
@@ -442,7 +443,10 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
   }
   LONG left = (uFlags & SWP_NOMOVE) ? old.left : x;
   LONG top = (uFlags & SWP_NOMOVE) ? old.top : y;
-  w->rect = {left, top, left + width, top + height};
+  const RECT placed{left, top, left + width, top + height};
+  if (placed.left != old.left || placed.top != old.top || placed.right != old.right || placed.bottom != old.bottom)
+    platform::InvalidateUnderChild(hWnd);
+  w->rect = placed;
 
   const bool zOrderCall = !(uFlags & SWP_NOZORDER) && IsTopLevel(*w);
   if (zOrderCall) {
@@ -495,6 +499,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
   bool wasVisible = (w->style & WS_VISIBLE) != 0;
   if (nCmdShow == SW_HIDE) {
     if (!wasVisible) return FALSE;
+    platform::InvalidateUnderChild(hWnd);
     w->style &= ~WS_VISIBLE;
     ClearUpdateTree(hWnd);
     SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
@@ -680,8 +685,10 @@ LRESULT CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   auto w = Sys().Find(hWnd);
   if (!w) return 0;
+  if (platform::DefaultScrollBarInput(hWnd, Msg, wParam, lParam)) return 0;
   switch (Msg) {
     case WM_NCCREATE: return TRUE;
+    case WM_NCHITTEST: return platform::DefaultHitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -705,7 +712,9 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
     case WM_SETCURSOR: {
       if (!IsTopLevel(*w) && w->parent != nullptr && SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-      if (LOWORD(static_cast<uintptr_t>(lParam)) == HTCLIENT && w->classCursor != nullptr) SetCursor(w->classCursor);
+      const WORD hit = LOWORD(static_cast<uintptr_t>(lParam));
+      if (hit == HTCLIENT && w->classCursor != nullptr) SetCursor(w->classCursor);
+      if (hit == HTHSCROLL || hit == HTVSCROLL || hit == HTGROWBOX) SetCursor(LoadCursor(nullptr, IDC_ARROW));
       return FALSE;
     }
     case WM_SYSCOMMAND:
@@ -807,6 +816,49 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 }
 
 namespace platform {
+
+LRESULT DefaultHitTest(HWND hWnd, POINT screen) {
+  RECT window;
+  if (!GetWindowRect(hWnd, &window)) return HTNOWHERE;
+  const POINT p{screen.x - window.left, screen.y - window.top};
+  if (p.x < 0 || p.y < 0 || p.x >= window.right - window.left || p.y >= window.bottom - window.top ||
+      !WindowShapeHolds(hWnd, p))
+    return HTNOWHERE;
+  POINT client = screen;
+  ScreenToClient(hWnd, &client);
+  RECT inside;
+  GetClientRect(hWnd, &inside);
+  auto in = [](const RECT& r, POINT q) { return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom; };
+  if (in(inside, client)) return HTCLIENT;
+  ScrollBarLayout bar;
+  if (GetScrollBarLayout(hWnd, SB_HORZ, &bar) && in(bar.strip, p)) return HTHSCROLL;
+  if (GetScrollBarLayout(hWnd, SB_VERT, &bar) && in(bar.strip, p)) return HTVSCROLL;
+  RECT corner;
+  if (GetScrollBarCorner(hWnd, &corner) && in(corner, p)) return HTGROWBOX;
+  return HTBORDER;
+}
+
+HWND MouseTargetAt(HWND hWnd, POINT screen, LRESULT* hitTest) {
+  HWND target = hWnd;
+  for (;;) {
+    if (DefaultHitTest(target, screen) != HTCLIENT) break;
+    HWND hit = nullptr;
+    for (auto& w : Sys().All()) {
+      if (w->parent != target || IsTopLevel(*w) || !Visible(*w) || (w->style & WS_DISABLED)) continue;
+      if (DefaultHitTest(w->hwnd, screen) != HTNOWHERE) hit = w->hwnd;
+    }
+    if (hit == nullptr) break;
+    target = hit;
+  }
+  if (hitTest != nullptr) *hitTest = DefaultHitTest(target, screen);
+  return target;
+}
+
+void InvalidateUnderChild(HWND hWnd) {
+  auto w = Sys().Find(hWnd);
+  if (!w || IsTopLevel(*w) || !Visible(*w)) return;
+  InvalidateRect(w->parent, &w->rect, TRUE);
+}
 
 PaintContextProvider SetPaintContextProvider(PaintContextProvider provider) {
   return std::exchange(Sys().m_paint, std::move(provider));

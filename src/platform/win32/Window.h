@@ -218,11 +218,30 @@ bool GetWindowInfo(HWND hWnd, WindowInfo* info);
 // The top-level windows from the top of the z-order down (the topmost band first).
 std::vector<HWND> GetTopLevelZOrder();
 
+// The default hit test of a point on the screen: HTCLIENT in the window's client area,
+// HTHSCROLL / HTVSCROLL on the strips of its scroll bars, HTGROWBOX where the two meet,
+// HTBORDER elsewhere in its window rectangle; HTNOWHERE outside it or its region.
+// DefWindowProc answers WM_NCHITTEST with it.
+LRESULT DefaultHitTest(HWND hWnd, POINT screen);
+// Where mouse input at a point on the screen over hWnd's client area goes: the deepest
+// visible, enabled child whose window rectangle, within its region, holds the point
+// (children are looked for inside their parent's client area only; a later sibling
+// lies above an earlier one), or hWnd itself. `hitTest` (if given) gets the default hit
+// test of the point in that window.
+HWND MouseTargetAt(HWND hWnd, POINT screen, LRESULT* hitTest = nullptr);
+// Makes the parent of a visible child paint again under the child's window rectangle,
+// for a child that stops covering it there (hidden, destroyed, moved or reshaped).
+void InvalidateUnderChild(HWND hWnd);
+
 // Input from the backend, in the client coordinates of hWnd for mouse messages. A mouse
 // message goes to the window that captured the mouse (its point moved into that
-// window's client area) and moves the pointer; a double click on a window whose class
-// lacks CS_DBLCLKS arrives as a press; a key message goes to the focus window (else
-// hWnd, else the active window); consecutive mouse moves to one window are merged.
+// window's client area), else to MouseTargetAt's window: in its client coordinates, or,
+// on the strip of a scroll bar, as the matching WM_NC... message with the hit-test code
+// and the point on the screen (hit tests there are the default ones: no window
+// procedure is asked while input is queued). It moves the pointer. A double click in
+// the client area of a window whose class lacks CS_DBLCLKS arrives as a press; a key
+// message goes to the focus window (else hWnd, else the active window); consecutive
+// mouse moves to one window are merged.
 // `character` is what TranslateMessage makes of a WM_KEYDOWN (0: from the key code).
 void PostInputMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, char character = 0);
 

@@ -26,6 +26,7 @@ int SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
     shapes.erase(it);
   }
   if (hRgn != nullptr) shapes.emplace(hWnd, hRgn);
+  platform::InvalidateUnderChild(hWnd);
   platform::CurrentBackend().WindowShapeChanged(hWnd);
   if (bRedraw) InvalidateRect(hWnd, nullptr, TRUE);
   return 1;
@@ -53,6 +54,11 @@ bool GetWindowShapeRects(HWND hWnd, std::vector<RECT>* rects) {
     }
   }
   return true;
+}
+
+bool WindowShapeHolds(HWND hWnd, POINT windowPoint) {
+  auto it = Shapes().find(hWnd);
+  return it == Shapes().end() || PtInRegion(it->second, windowPoint.x, windowPoint.y);
 }
 
 void ReleaseWindowShape(HWND hWnd) {

@@ -20,6 +20,9 @@ namespace platform {
 
 // The rectangles of a window's region in window coordinates, and whether it has one.
 bool GetWindowShapeRects(HWND hWnd, std::vector<RECT>* rects);
+// Whether a point in window coordinates is part of the window: inside its region when it
+// has one, anywhere otherwise (the window rectangle is not tested).
+bool WindowShapeHolds(HWND hWnd, POINT windowPoint);
 // Deletes the region of a destroyed window.
 void ReleaseWindowShape(HWND hWnd);
 
