@@ -19,13 +19,16 @@
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
+#include "platform/win32/ScrollBar.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerDlg.h"
+#include "document/RenderTestUtil.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
 #include "support/PlayerTestSupport.h"
 #include "support/TempDir.h"
+#include "support/TestDocumentHost.h"
 
 // X last: its macros (None, Bool, Status...) would break the headers above.
 #include <gdk/gdkx.h>
@@ -552,6 +555,94 @@ TEST_F(Input, TheWindowManagersCloseIsTheCloseCommand) {
   testsupport::xinput::SendCloseRequest(XDisplay(), m_x);
   EXPECT_TRUE(PumpUntil([&] { return !Take(WM_CLOSE).empty(); }));
   EXPECT_TRUE(IsWindow(m_hWnd));
+}
+
+// ---- a picture's scroll bar
+
+CPageObject* g_pScrolled = nullptr;
+testsupport::TestPlayerWindow* g_pScrollPlayer = nullptr;
+
+// Paints a grey page with the object on it and hands the bar's messages to the object,
+// as the player window does.
+LRESULT ScrolledPageProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hWnd, &ps);
+    RECT all{0, 0, 300, 200};
+    HBRUSH page = CreateSolidBrush(RGB(90, 90, 90));
+    FillRect(hdc, &all, page);
+    DeleteObject(page);
+    if (g_pScrolled != nullptr) g_pScrolled->Draw(hdc, nullptr, 0, 0);
+    EndPaint(hWnd, &ps);
+    return 0;
+  }
+  if (message == WM_HSCROLL && g_pScrolled != nullptr && reinterpret_cast<HWND>(lParam) == g_pScrolled->m_pHScroll) {
+    g_pScrolled->OnHScroll(g_pScrollPlayer, LOWORD(wParam));
+    InvalidateRect(hWnd, nullptr, FALSE);
+    return 0;
+  }
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
+
+// A picture 400 pixels wide in an object 200 wide at (20, 20) of a window 300 x 200:
+// its bar's strip at x 20..220, y 120..136, with a thumb of 84 pixels that starts at
+// x 36 for the view 0 and moves 84 pixels for the 200 positions.
+TEST_F(OnDisplay, APicturesScrollBarShowsAndItsThumbIsDraggedWithTheMouse) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ScrolledPageProc;
+  wc.lpszClassName = "ScrolledPage";
+  RegisterClass(&wc);
+  HWND page = CreateWindowEx(0, "ScrolledPage", "scrolled", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 60, 50, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  testsupport::TestPlayerWindow player;
+  player.m_hWnd = page;
+  docwriter::ObjectRecord spec = rendertest::Object(OBJ_PICTURE, {20, 20, 220, 120});
+  spec.slots[0] = rendertest::Solid(400, 100, RGB(200, 30, 30));
+  spec.stretched = 0;
+  auto object = rendertest::ReadObject(spec);
+  g_pScrolled = object.get();
+  g_pScrollPlayer = &player;
+  object->CreateScrollBars(&player, nullptr);
+  ASSERT_NE(object->m_pHScroll, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return Viewable(page); }));
+
+  // The window shows the composition: the page, the picture and the bar's strip.
+  auto shows = [&] {
+    auto expected = platform::WindowFrames::Compose(page, RECT{0, 0, 300, 200});
+    std::vector<COLORREF> pixels = Screenshot(page, 300, 200);
+    if (!expected || pixels.size() != 300u * 200u) return false;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (pixels[static_cast<size_t>(y) * 300 + x] != platform::RgbFromPixel(expected->Pixel(x, y))) return false;
+    return true;
+  };
+  EXPECT_TRUE(PumpUntil(shows));
+  EXPECT_EQ(Screenshot(page, 300, 200)[128 * 300 + 36], RGB(255, 255, 255));  // the thumb's top-left edge
+
+  // Taken 24 pixels into the thumb and dragged 42 to the right: position -100.
+  ::Window x = XWindowOf(page);
+  PointerTo(XDisplay(), x, 60, 128);
+  XTestFakeButtonEvent(XDisplay(), 1, True, CurrentTime);
+  for (int step = 1; step <= 6; ++step) {
+    XSync(XDisplay(), False);
+    Pump(20);
+    PointerTo(XDisplay(), x, 60 + 7 * step, 128);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return object->m_ptView.x == -100; }));
+  EXPECT_EQ(GetCapture(), object->m_pHScroll);
+  XTestFakeButtonEvent(XDisplay(), 1, False, CurrentTime);
+  XFlush(XDisplay());
+  ASSERT_TRUE(PumpUntil([&] { return GetCapture() == nullptr; }));
+  EXPECT_EQ(object->m_ptView.x, -100);
+  EXPECT_EQ(GetScrollPos(object->m_pHScroll, SB_HORZ), -100);
+  EXPECT_TRUE(PumpUntil(shows));
+  EXPECT_EQ(Screenshot(page, 300, 200)[128 * 300 + 78], RGB(255, 255, 255));  // the thumb where it was let go
+
+  g_pScrolled = nullptr;
+  object.reset();
+  DestroyWindow(page);
+  UnregisterClass("ScrolledPage", nullptr);
 }
 
 }  // namespace
