@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "platform/win32/Crt.h"
 #include "script/EvaluatorHost.h"
@@ -69,18 +70,29 @@ std::string Trim(const std::string& s) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsExponentLetter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
-// 1.0 multiplied by x once for each whole number from 1 up to y. Far beyond what a script
-// multiplies out, the product is taken as pow() gives it: infinity, 0, 1 or -1 by parity
-// for the exponents that would never finish one by one.
+// 1.0 multiplied by x once for each whole number from 1 up to y. The loop stops early
+// where the factors left cannot change the result: a product of 0, an infinity or a NaN
+// keeps its size (a negative x still turns the sign of the first two), a product that
+// one more factor leaves as it is stays so, and one that two more factors bring back
+// (x = -1) alternates, so the parity of the factors left decides. Far beyond what a
+// script multiplies out, the product is taken as pow() gives it: infinity, 0, 1 or -1
+// by parity for the exponents that would never finish one by one.
 double RepeatedProduct(double x, double y) {
   if (!(y >= 1.0)) return 1.0;
-  if (y < scriptlimits::kMaxExactPower + 1.0) {
-    const int n = static_cast<int>(y);
-    double r = 1.0;
-    for (int i = 1; i <= n; ++i) r *= x;
-    return r;
+  if (y > scriptlimits::kMaxExactPower) return std::pow(x, std::floor(y));
+  const int n = static_cast<int>(y);
+  double before = std::numeric_limits<double>::quiet_NaN();  // the product one factor ago
+  double r = 1.0;
+  for (int i = 1; i <= n; ++i) {
+    const double next = r * x;
+    // Zeros and infinities keep their size; a negative x still turns their sign.
+    if (next == 0.0 || std::isinf(next)) return x < 0.0 && (n - i) % 2 != 0 ? -next : next;
+    if (std::isnan(next) || next == r) return next;
+    if (next == before) return (n - i) % 2 == 0 ? next : r;
+    before = r;
+    r = next;
   }
-  return std::pow(x, std::floor(y));
+  return r;
 }
 
 // strtok's cut of `raw` at `delim`, from `pos`: leading delimiters skipped; false when

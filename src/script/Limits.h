@@ -9,9 +9,11 @@ namespace scriptlimits {
 // expressions end with a syntax error instead of exhausting the stack. Real scripts
 // nest a handful deep.
 inline constexpr int kMaxDepth = 256;
-// Up to this many factors a power is multiplied out one by one; a larger exponent would
-// loop for minutes, so its product is taken as pow() gives it.
-inline constexpr double kMaxExactPower = 65536.0;
+// Up to this many factors (2^24) a power is multiplied out one by one, as the language
+// defines it, so its rounding is the repeated product's; that takes some tens of
+// milliseconds at most, and ends at once when the product stops changing. A larger
+// exponent would loop for minutes, so its product is taken as pow() gives it.
+inline constexpr double kMaxExactPower = 16777216.0;
 
 // Lines of one script record: a record past it is refused as memory that cannot be had
 // (std::bad_alloc), which ends the document's load with the out-of-memory report.

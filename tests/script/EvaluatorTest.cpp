@@ -211,6 +211,51 @@ TEST(Evaluator, HugeExponentsEndWithTheLimitOfTheProduct) {
   });
 }
 
+// Up to 2^24 factors a power is the repeated product, digit for digit; pow() rounds
+// otherwise from the 14th digit on for 1.0001^65537.
+TEST(Evaluator, PowersAreTheRepeatedProductUpTo2To24Factors) {
+  const struct {
+    double x;
+    int n;
+  } powers[] = {{1.0001, 65537}, {1.0001, 1000003}, {1.00001, 16777216}, {0.99999, 16777215}};
+  for (const auto& p : powers) {
+    SCOPED_TRACE(p.n);
+    double product = 1.0;
+    for (int i = 1; i <= p.n; ++i) product *= p.x;
+    CEvaluator ev;
+    ev.SetNumericVar("x", p.x);
+    ev.SetNumericVar("n", p.n);
+    EXPECT_EQ(ev.Evaluate("x^n"), product);
+    EXPECT_FALSE(ev.HasError());
+  }
+  double product = 1.0;
+  for (int i = 1; i <= 65537; ++i) product *= 1.0001;
+  EXPECT_NE(product, std::pow(1.0001, 65537.0));  // what the short cut would have given
+
+  // Products that stop changing end early with the value the whole loop would reach.
+  RunCases({
+      {"x^16777216", ASSIGN, {{"x", -1}}, 1, ""},
+      {"x^16777215", ASSIGN, {{"x", -1}}, -1, ""},
+      {"x^3", ASSIGN, {{"x", -1e200}}, -kInf, ""},  // the sign turns after the infinity
+      {"x^4", ASSIGN, {{"x", -1e200}}, 1e301, kOverflow},
+      {"x^16777215", ASSIGN, {{"x", -0.5}}, 0, ""},
+      {"1^16777216", ASSIGN, {}, 1, ""},
+      {"0.5^16777216", ASSIGN, {}, 0, ""},
+  });
+  CEvaluator ev;
+  ev.SetNumericVar("x", -1e-200);
+  EXPECT_TRUE(std::signbit(ev.Evaluate("x^3")));
+  EXPECT_FALSE(std::signbit(ev.Evaluate("x^4")));
+}
+
+// Beyond 2^24 factors the product is taken at once.
+TEST(Evaluator, HugeExponentsOfAChangingProductEndAtOnce) {
+  CEvaluator ev;
+  EXPECT_EQ(ev.Evaluate("1.0000001^4000000000"), std::pow(1.0000001, 4000000000.0));
+  EXPECT_FALSE(ev.HasError());
+  EXPECT_EQ(ev.Evaluate("0.9999999^2147483648"), std::pow(0.9999999, 2147483648.0));
+}
+
 TEST(Evaluator, SyntaxErrorsKeepTheValueSoFar) {
   RunCases({
       {"(1+2", ASSIGN, {}, 3, kNoClose, {}, -1, "(1+2 ?????"},
