@@ -81,10 +81,19 @@ enum BuiltinNoOwnerResult {
   NOOWNER_TEXT_ARG,  // the first argument read as text (a string variable's text, else itself)
 };
 
+// Who computes a built-in. Every one but rnd, int, abs and val computes only when the
+// evaluator has an owner.
+enum BuiltinHome {
+  BUILTIN_EVALUATOR,  // rnd, int, abs, val: the evaluator reads a bracketed expression
+  BUILTIN_SCRIPT,     // the evaluator, from its arguments alone (texts, numbers, files)
+  BUILTIN_HOST,       // the owner (IEvaluatorHost): the window, the screen, objects, the system
+};
+
 struct BuiltinInfo {
   const char* szName;  // lower case
   int nArgs;           // raw argument texts; -1: a bracketed expression read by the evaluator
   BuiltinNoOwnerResult nNoOwner;
+  BuiltinHome nHome;
 };
 
 extern const BuiltinInfo NumericBuiltins[NUMERIC_BUILTIN_COUNT];

@@ -590,6 +590,7 @@ double CEvaluator::CallNumericBuiltin(int fn) {
     return 0.0;
   }
   if (m_pOwner == nullptr) return 0.0;
+  if (NumericBuiltins[fn].nHome == BUILTIN_SCRIPT) return ScriptNumericBuiltin(fn, args);
   return m_pOwner->CallNumericBuiltin(*this, static_cast<NumericBuiltin>(fn), args);
 }
 
@@ -600,14 +601,15 @@ std::string CEvaluator::CallStringBuiltin(int fn) {
     ReportError(EVERR_PARAMETERS, "Wrong number of parameters.");
     return std::string();
   }
-  if (m_pOwner != nullptr) return m_pOwner->CallStringBuiltin(*this, static_cast<StringBuiltin>(fn), args);
+  if (m_pOwner != nullptr) {
+    if (info.nHome == BUILTIN_SCRIPT) return ScriptStringBuiltin(fn, args);
+    return m_pOwner->CallStringBuiltin(*this, static_cast<StringBuiltin>(fn), args);
+  }
   switch (info.nNoOwner) {
     case NOOWNER_RAW_ARG:
       return args[0];
-    case NOOWNER_TEXT_ARG: {
-      std::string text;
-      return GetStringVar(args[0], text) ? text : args[0];
-    }
+    case NOOWNER_TEXT_ARG:
+      return ArgumentText(args[0]);
     case NOOWNER_EMPTY:
       break;
   }

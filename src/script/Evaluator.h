@@ -74,6 +74,18 @@ class CEvaluator {
   const CVariable& GetVariable(size_t i) const { return *m_pVariables[i]; }
   const CVariable* FindVariable(const std::string& exactName) const;
 
+  // The readings of a built-in's raw argument text:
+  //  - text: the text of the string variable of that (canonical) name, else the
+  //    argument itself; a numeric variable's name gives its empty text;
+  //  - whole number: the numeric variable's value truncated toward zero, else atoi of
+  //    the argument, both saturated to the int range;
+  //  - number: the numeric variable's value, else atof of the argument;
+  //  - path: the text with its path macros expanded by the owner.
+  std::string ArgumentText(const std::string& arg) const;
+  int ArgumentWhole(const std::string& arg) const;
+  double ArgumentNumber(const std::string& arg) const;
+  std::string ArgumentPath(const std::string& arg) const;
+
   // Numbers as scripts see them: "%d" when the value is a whole 32-bit number, else
   // "%.15g" as the Windows run-time prints it (platform::CrtFormatG15).
   static std::string NumberToText(double value);
@@ -118,6 +130,9 @@ class CEvaluator {
   bool ParseArguments(int count, std::vector<std::string>& args);
   double CallNumericBuiltin(int fn);
   std::string CallStringBuiltin(int fn);
+  // The built-ins that need nothing but their arguments, with an owner present.
+  double ScriptNumericBuiltin(int fn, const std::vector<std::string>& args);
+  std::string ScriptStringBuiltin(int fn, const std::vector<std::string>& args);
 
   CVariable* Find(const std::string& exactName) const;
 

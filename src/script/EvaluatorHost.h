@@ -20,9 +20,11 @@ class IEvaluatorHost {
   virtual int GetSongListCount() = 0;
   virtual std::string GetSongListItem(int index) = 0;
 
-  // The built-ins other than rnd, int, abs and val. `args` holds as many raw argument
-  // texts as the built-in takes, split, unquoted and trimmed by the evaluator; reading
-  // them as variables, numbers or paths is the built-in's own business.
+  // The built-ins that need the player (BUILTIN_HOST in the tables of Builtins.h); the
+  // evaluator computes the others itself. `args` holds as many raw argument texts as the
+  // built-in takes, split, unquoted and trimmed by the evaluator; reading them as
+  // variables, numbers or paths is the built-in's own business (CEvaluator::ArgumentText
+  // and its kin).
   virtual double CallNumericBuiltin(CEvaluator& evaluator, NumericBuiltin fn, const std::vector<std::string>& args) = 0;
   virtual std::string CallStringBuiltin(CEvaluator& evaluator, StringBuiltin fn,
                                         const std::vector<std::string>& args) = 0;

@@ -3,6 +3,8 @@
 // real presentation's scripts write, so none of them changes what a good script does.
 #pragma once
 
+#include <cstdint>
+
 namespace scriptlimits {
 
 // Nesting of brackets, subscripts and chained assignments in one expression; deeper
@@ -14,6 +16,11 @@ inline constexpr int kMaxDepth = 256;
 // milliseconds at most, and ends at once when the product stops changing. A larger
 // exponent would loop for minutes, so its product is taken as pow() gives it.
 inline constexpr double kMaxExactPower = 16777216.0;
+
+// Longest text that a built-in makes out of shorter ones (strofchar's repetitions,
+// strchange's replacements): 64 MiB. A longer result is the empty text, so that a few
+// characters of script cannot ask for gigabytes.
+inline constexpr uint64_t kMaxMadeText = 64ull * 1024 * 1024;
 
 // Lines of one script record: a record past it is refused as memory that cannot be had
 // (std::bad_alloc), which ends the document's load with the out-of-memory report.

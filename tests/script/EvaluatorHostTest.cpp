@@ -76,44 +76,42 @@ TEST_F(EvaluatorHost, ListItemsComeFromTheSongList) {
   }
 }
 
+// Only the built-ins that need the player reach the host; the rest the evaluator
+// computes itself (BuiltinsTest.cpp).
 TEST_F(EvaluatorHost, BuiltinsGetTheirRawArguments) {
-  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_LEN, ElementsAre("t$"))).WillOnce(Return(3));
+  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_OBJECTX, ElementsAre("t$"))).WillOnce(Return(3));
   // A blank before the quote keeps the quotes; quoted texts are trimmed inside.
-  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_POS, ElementsAre("b", "'abc'"))).WillOnce(Return(3));
-  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_POS, ElementsAre("b", "abc"))).WillOnce(Return(2));
+  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_GETVIDEOPARAM, ElementsAre("b", "'abc'"))).WillOnce(Return(3));
+  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_GETVIDEOPARAM, ElementsAre("b", "abc"))).WillOnce(Return(2));
   EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_MOUSEX, IsEmpty())).WillOnce(Return(40));
-  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_STRTOFILE, ElementsAre("p", "x", "1", "true"))).WillOnce(Return(1));
-  EXPECT_CALL(m_host, CallStringBuiltin(_, SFN_GETARRAYITEM, ElementsAre("t$", "c$", "2"))).WillOnce(Return("b"));
-  EXPECT_CALL(m_host, CallStringBuiltin(_, SFN_STRCOPY, ElementsAre("a b", "1", "2"))).WillOnce(Return("a "));
+  EXPECT_CALL(m_host, CallStringBuiltin(_, SFN_PROCTYPE, IsEmpty())).WillOnce(Return("cpu"));
+  EXPECT_CALL(m_host, CallStringBuiltin(_, SFN_WINVER, IsEmpty())).WillOnce(Return("5.01.2600"));
   EXPECT_CALL(m_host, ExpandPathMacros("]")).WillOnce(Return("]"));
 
-  EXPECT_EQ(m_ev.Evaluate("len(t$) + 1"), 4);
-  EXPECT_EQ(m_ev.Evaluate("pos(b, 'abc')"), 3);
-  EXPECT_EQ(m_ev.Evaluate("POS(b,' abc ')"), 2);
+  EXPECT_EQ(m_ev.Evaluate("objectx(t$) + 1"), 4);
+  EXPECT_EQ(m_ev.Evaluate("getvideoparam(b, 'abc')"), 3);
+  EXPECT_EQ(m_ev.Evaluate("GETVIDEOPARAM(b,' abc ')"), 2);
   EXPECT_EQ(m_ev.Evaluate("mousex ( )"), 40);
-  EXPECT_EQ(m_ev.Evaluate("strtofile(p,x,1,true)"), 1);
-  m_ev.Evaluate("s$ = GetArrayItem(t$,c$,2)");
-  EXPECT_EQ(Text("s$"), "b");
-  m_ev.Evaluate("s$ = strcopy('a b', 1, 2) + ']'");
+  m_ev.Evaluate("s$ = ProcType()");
+  EXPECT_EQ(Text("s$"), "cpu");
+  m_ev.Evaluate("s$ = winver(x) + ']'");
   EXPECT_FALSE(m_ev.HasError());
-  EXPECT_EQ(Text("s$"), "a ]");
+  EXPECT_EQ(Text("s$"), "5.01.2600]");
 }
 
 TEST_F(EvaluatorHost, TheHostsBuiltinsCanReadTheStore) {
   m_ev.SetStringVar("t$[2]", "abc");
-  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_LEN, ElementsAre("t$[i]")))
+  EXPECT_CALL(m_host, CallNumericBuiltin(_, FN_ISVISIBLE, ElementsAre("t$[i]")))
       .WillOnce([](CEvaluator& ev, NumericBuiltin, const std::vector<std::string>& args) {
-        std::string text;
-        ev.GetStringVar(args[0], text);
-        return static_cast<double>(text.size());
+        return static_cast<double>(ev.ArgumentText(args[0]).size());
       });
   m_ev.SetNumericVar("i", 2);
-  EXPECT_EQ(m_ev.Evaluate("n = len(t$[i])"), 3);
+  EXPECT_EQ(m_ev.Evaluate("n = isvisible(t$[i])"), 3);
   EXPECT_EQ(m_ev.FindVariable("n")->m_dValue, 3);
 }
 
 TEST_F(EvaluatorHost, ABuiltinWithMissingArgumentsIsNotCalled) {
-  EXPECT_EQ(m_ev.Evaluate("pos(b)"), 0);
+  EXPECT_EQ(m_ev.Evaluate("getvideoparam(b)"), 0);
   EXPECT_EQ(m_ev.GetErrorMessage(), " Wrong number of parameters.");
 }
 

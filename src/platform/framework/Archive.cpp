@@ -31,6 +31,33 @@ bool CDiskFile::Open(const std::string& unixPath) {
   return true;
 }
 
+bool CDiskFile::OpenForWriting(const std::string& unixPath, bool append) {
+  Close();
+  // Non-blocking, so that a FIFO without a reader fails at once instead of waiting for
+  // one; the file is emptied only once it is known to be a regular file.
+  int fd = open(unixPath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (!append && ftruncate(fd, 0) != 0)) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  m_fp = fdopen(fd, append ? "ab" : "wb");
+  if (!m_fp) {
+    close(fd);
+    return false;
+  }
+  m_strFilePath = unixPath;
+  m_length = append && st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return true;
+}
+
+bool CDiskFile::Write(const void* buf, size_t count) {
+  if (!m_fp) return false;
+  return std::fwrite(buf, 1, count, m_fp) == count;
+}
+
 UINT CDiskFile::Read(void* buf, UINT count) {
   if (!m_fp || count == 0) return 0;
   return static_cast<UINT>(std::fread(buf, 1, count, m_fp));

@@ -46,7 +46,8 @@ class CFile {
   std::string m_strFilePath;
 };
 
-// A file on disk, opened by its Unix path.
+// A file on disk, opened by its Unix path. Only regular files open: a folder, a FIFO or
+// a device is a file that cannot be opened, and no open waits.
 class CDiskFile : public CFile {
  public:
   CDiskFile() = default;
@@ -55,6 +56,11 @@ class CDiskFile : public CFile {
   CDiskFile& operator=(const CDiskFile&) = delete;
   // Opens for reading; returns false when the file cannot be opened.
   bool Open(const std::string& unixPath);
+  // Opens for writing, creating the file when it is missing (mode 0666 less the umask):
+  // at its end when appending, else emptied first. Returns false when it cannot be opened.
+  bool OpenForWriting(const std::string& unixPath, bool append);
+  // Writes all the bytes at the current position; false when the system refuses some.
+  bool Write(const void* buf, size_t count);
   UINT Read(void* buf, UINT count) override;
   uint64_t GetLength() const override;
   uint64_t GetPosition() const override;
