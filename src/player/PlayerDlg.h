@@ -13,6 +13,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
 #include "player/ParamList.h"
+#include "player/ProcessorInfo.h"
 #include "player/WindowPosRecord.h"
 #include "script/Evaluator.h"
 
@@ -158,6 +159,8 @@ class CPlayerDlg : public CDialog {
 
   // The expression evaluator and the variables of the scripts.
   CEvaluator m_evaluator;
+  // The processor's name and clock, for proctype and procfreq.
+  CProcessorInfo m_processorInfo;
   // Set when the last document read had no valid header or was damaged.
   BOOL m_bLoadFailed;
 
