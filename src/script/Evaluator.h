@@ -80,7 +80,7 @@ class CEvaluator {
   //  - whole number: the numeric variable's value truncated toward zero, else atoi of
   //    the argument, both saturated to the int range;
   //  - number: the numeric variable's value, else atof of the argument;
-  //  - path: the text with its path macros expanded by the owner.
+  //  - path: the text with its path macros expanded (the owner's, else the process's).
   std::string ArgumentText(const std::string& arg) const;
   int ArgumentWhole(const std::string& arg) const;
   double ArgumentNumber(const std::string& arg) const;

@@ -39,10 +39,7 @@ double CEvaluator::ArgumentNumber(const std::string& arg) const {
   return platform::CrtAtof(arg.c_str());
 }
 
-std::string CEvaluator::ArgumentPath(const std::string& arg) const {
-  const std::string text = ArgumentText(arg);
-  return m_pOwner != nullptr ? m_pOwner->ExpandPathMacros(text) : text;
-}
+std::string CEvaluator::ArgumentPath(const std::string& arg) const { return ExpandMacros(ArgumentText(arg)); }
 
 double CEvaluator::ScriptNumericBuiltin(int fn, const std::vector<std::string>& args) {
   switch (fn) {
