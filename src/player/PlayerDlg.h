@@ -90,6 +90,10 @@ class CPlayerDlg : public CDialog {
   // The path at which the switch timer opens m_strPendingDoc.
   std::string PendingDocumentPath() const;
 
+  // Starts a program for an object's release action or a command (RunProgram.cpp): mode 1
+  // to 4, or 5 for a document in a new player; the exit code when mode 1 waited, else 0.
+  int RunProgram(const std::string& program, const std::string& parameters, int mode);
+
   // The document root.
   CPageManager m_pageManager;
 

@@ -56,6 +56,9 @@ class GtkBackend : public Backend {
   void WindowMenuChanged(HWND hWnd) override;
   void WindowScrollBarsChanged(HWND hWnd) override;
   bool PlaceOnDesktop(HWND hWnd) override;
+  // Other programs' windows (ProgramWindows.cpp).
+  bool SeesProgramWindows() override;
+  bool PlaceProgramWindow(int pid, WindowPlacement placement) override;
 
   // The mirror of a top-level window, or null.
   TopLevelWindow* Mirror(HWND hWnd);

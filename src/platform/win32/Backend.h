@@ -13,6 +13,8 @@
 
 namespace platform {
 
+enum class WindowPlacement : int;
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -64,6 +66,11 @@ class Backend {
   // Makes a top-level window part of the desktop: below every other window, never
   // activated. False when the display has no such layer; nothing changes then.
   virtual bool PlaceOnDesktop(HWND) { return false; }
+
+  // Other programs' top-level windows (platform/services/Programs.h), which a backend
+  // without a display never sees.
+  virtual bool SeesProgramWindows() { return false; }
+  virtual bool PlaceProgramWindow(int /*pid*/, WindowPlacement) { return false; }
 };
 
 // The backend in use; the headless one until another is installed.

@@ -456,6 +456,29 @@ PumpResult PumpPending(const PreTranslate& preTranslate, const std::function<boo
   return PumpResult::Empty;
 }
 
+void DispatchPaintOnly(const std::function<bool(const MSG&)>& keep) {
+  auto& sys = Sys();
+  CurrentBackend().PollEvents();
+  std::deque<InputEvent> input;
+  {
+    std::lock_guard lock(sys.m_lock);
+    std::erase_if(sys.m_posted, [&keep](const MSG& m) { return !(keep && keep(m)); });
+    input.swap(sys.m_input);
+  }
+  // Dropped input still moves the keys it pressed or released.
+  for (const InputEvent& e : input) ApplyKeyState(sys.m_keyState, e.msg);
+  const Filter all(nullptr, 0, 0);
+  MSG msg;
+  while (TakeTimer(&msg, all, true)) {
+  }
+  // Each window is painted once: a handler that leaves its area invalid is not called again.
+  std::vector<HWND> painted;
+  while (TakePaint(&msg, all) && std::find(painted.begin(), painted.end(), msg.hwnd) == painted.end()) {
+    painted.push_back(msg.hwnd);
+    DispatchMessage(&msg);
+  }
+}
+
 LoopEnd RunLoopUntil(const std::function<bool()>& done, const PreTranslate& preTranslate) {
   MSG msg;
   for (;;) {

@@ -71,6 +71,12 @@ enum class PumpResult {
 // after each message) returns true. May run inside a message handler.
 PumpResult PumpPending(const PreTranslate& preTranslate = {}, const std::function<bool()>& stop = {});
 
+// One pass of a wait that keeps the windows painted and nothing else: every message that
+// can be taken now is taken; WM_PAINT is dispatched; a quit request and the posted
+// messages that `keep` chooses stay queued, in their order, for after the wait; input,
+// due timer ticks and every other posted message are dropped.
+void DispatchPaintOnly(const std::function<bool(const MSG&)>& keep);
+
 enum class LoopEnd {
   Done,  // the loop's own condition came true
   Quit,  // a WM_QUIT was taken (or nothing could ever arrive), and posted again
