@@ -166,11 +166,9 @@ int StartWithOptions(const std::string& program, const std::string& options, HWN
 }
 
 void OpenWithDesktop(const std::string& path, const std::string& parameters, int mode, HWND owner) {
-  if (mode == kModeExplore) {
-    ShowShellFailure(platform::ExploreFolder(path), path);
-    return;
-  }
-  const platform::ProgramStart start = platform::StartProgram(path, parameters, std::string());
+  const platform::ProgramStart start = mode == kModeExplore
+                                            ? platform::ExploreFolder(path)
+                                            : platform::StartProgram(path, parameters, std::string());
   if (start.bNeedsWine) {
     ShowStartError(owner, kNeedsWine + path);
     return;

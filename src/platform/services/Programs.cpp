@@ -510,19 +510,18 @@ ProgramStart StartProgram(const std::string& winPath, const std::string& winPara
   }
 }
 
-DWORD ExploreFolder(const std::string& winPath, std::string* message) {
-  std::string ignored;
-  std::string& text = message != nullptr ? *message : ignored;
-  if (StartsWithScheme(winPath)) return CurrentPrograms().OpenUri(Cp1252ToUtf8(winPath), &text);
+ProgramStart ExploreFolder(const std::string& winPath) {
+  std::string message;
+  if (StartsWithScheme(winPath)) return Opened(CurrentPrograms().OpenUri(Cp1252ToUtf8(winPath), &message), message);
   const std::optional<std::string> found = ResolveWindowsPath(winPath);
-  if (!found) return MissingCode(winPath);
+  if (!found) return Failed(MissingCode(winPath), ErrnoText(ENOENT));
   std::string folder = *found;
   if (!IsFolder(folder)) {
     const size_t slash = folder.find_last_of('/');
     folder = slash == 0 ? "/" : folder.substr(0, slash);
   }
-  if (access(folder.c_str(), R_OK | X_OK) != 0) return kShellAccessDenied;
-  return CurrentPrograms().OpenUri(FileUri(folder), &text);
+  if (access(folder.c_str(), R_OK | X_OK) != 0) return Failed(kShellAccessDenied, ErrnoText(EACCES));
+  return Opened(CurrentPrograms().OpenUri(FileUri(folder), &message), message);
 }
 
 BOOL StartProgramAndWait(const std::string& winProgram, const std::string& winParameters) {

@@ -114,7 +114,7 @@ bool IsWindowsProgram(const std::string& unixPath);
 // A batch file: .bat or .cmd in any case.
 bool IsBatchFile(const std::string& name);
 
-// The outcome of StartProgram.
+// The outcome of StartProgram and ExploreFolder.
 struct ProgramStart {
   // The process started, or null: failed, or handed to the desktop's handler, which
   // gives no process to wait for.
@@ -138,8 +138,8 @@ struct ProgramStart {
 // kShellPathNotFound, no right to the file with kShellAccessDenied.
 ProgramStart StartProgram(const std::string& winPath, const std::string& winParameters, const std::string& winFolder);
 // The shell's "explore": the folder that a Windows path names (or the folder of the
-// file it names) in the desktop's file manager. 0 or a shell code.
-DWORD ExploreFolder(const std::string& winPath, std::string* message = nullptr);
+// file it names) in the desktop's file manager. No process is given.
+ProgramStart ExploreFolder(const std::string& winPath);
 // Starts a program and waits for its end without taking any message; FALSE only when
 // no memory is left. The program is not run when it cannot be found.
 BOOL StartProgramAndWait(const std::string& winProgram, const std::string& winParameters);
