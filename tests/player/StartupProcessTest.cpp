@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/services/Programs.h"
 #include "platform/win32/PathView.h"
+#include "player/RunProgram.h"
 #include "support/ChildProcess.h"
 #include "docwriter/DocumentWriter.h"
 #include "support/TempDir.h"
@@ -180,6 +182,27 @@ TEST_F(StartupProcessTest, ASecondStartEndsInTimeWhenTheRunningPlayerCannotAnswe
     EXPECT_EQ(third.Wait(), 0);
   }
   EXPECT_EQ(first->ReadLine(), "handoff\t1\tthird");
+}
+
+// The player started on a document in a new window (mode 5) runs beside the running one
+// of a single-instance presentation, and reads its document back, an empty one too.
+TEST_F(StartupProcessTest, APlayerStartedOnADocumentRunsBesideAndReadsItBack) {
+  const std::string show = Presentation("Show", true, "Show 2004");
+  auto first = Probe(show, {});
+  ASSERT_EQ(first->ReadLine(), "start\t0");
+  platform::RecordingPrograms recorder;
+  platform::SetPrograms(&recorder);
+  RunProgram("my show.zvd", "NEW_WINDOW,Intro", 5, {}, nullptr);
+  RunProgram("", "NEW_WINDOW", 5, {}, nullptr);
+  platform::SetPrograms(nullptr);
+  ASSERT_EQ(recorder.m_spawns.size(), 2u);
+  const char* expected[] = {"start\t1\tmy show.zvd", "start\t1\t\""};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string>& argv = recorder.m_spawns[i].argv;
+    auto beside = Probe(show, std::vector<std::string>(argv.begin() + 1, argv.end()));
+    EXPECT_EQ(beside->ReadLine(), expected[i]);
+  }
+  EXPECT_TRUE(first->Running());
 }
 
 TEST_F(StartupProcessTest, SeveralInstancesRunSideBySide) {
