@@ -1,6 +1,7 @@
 // Starting programs for real: small /bin/sh programs that write down what they were
 // given, a stand-in `wine` on PATH, the process set from /proc, and reaping.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,9 +113,11 @@ TEST(Programs, ExitCodesAndSignals) {
   ProgramStart killed = StartProgram(Win(Script(dir, "killed.sh", "kill -9 $$\n")), "", "");
   Ended(killed);
   EXPECT_EQ(killed.process->ExitCode(), 128u + 9u);
-  ProgramStart slow = StartProgram(Win(Script(dir, "slow.sh", "sleep 5\n")), "", "");
+  ProgramStart slow = StartProgram(Win(Script(dir, "slow.sh", "exec sleep 5\n")), "", "");
   ASSERT_TRUE(slow.bStarted);
   EXPECT_FALSE(slow.process->WaitForExit(50));
+  kill(slow.process->Pid(), SIGKILL);
+  EXPECT_TRUE(slow.process->WaitForExit(kEndMs));
 }
 
 TEST(Programs, AStartedProgramInheritsOnlyTheStandardDescriptors) {
