@@ -16,6 +16,7 @@
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
 #include "player/SelfLaunch.h"
+#include "script/PathMacros.h"
 
 namespace {
 
@@ -264,7 +265,7 @@ std::string ShellFailureMessage(DWORD code, const std::string& path) {
 
 int RunProgram(const std::string& program, const std::string& options, int mode, const PathExpander& expand,
                HWND owner) {
-  auto expanded = [&expand](const std::string& text) { return expand ? expand(text) : text; };
+  auto expanded = [&expand](const std::string& text) { return expand ? expand(text) : ::ExpandPathMacros(text); };
   switch (mode) {
     case kModeStart: return StartWithOptions(expanded(program), expanded(options), owner);
     case kModeExplore:

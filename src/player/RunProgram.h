@@ -44,8 +44,8 @@ std::string ShellFailureMessage(DWORD code, const std::string& path);
 // Expands the path macros of a program path or its parameters.
 using PathExpander = std::function<std::string(const std::string&)>;
 
-// The program and its options are expanded first (mode 5 keeps its second argument as
-// it is). Returns the program's exit code for mode 1 with WAIT, else 0. Message boxes
+// The program and its options are expanded first, by `expand` or, when it is empty, by
+// ExpandPathMacros (script/PathMacros.h); mode 5 keeps its second argument as it is. Returns the program's exit code for mode 1 with WAIT, else 0. Message boxes
 // are owned by `owner`.
 int RunProgram(const std::string& program, const std::string& options, int mode, const PathExpander& expand,
                HWND owner);

@@ -12,12 +12,12 @@
 #include <thread>
 
 #include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/ProgramWindows.h"
 #include "platform/services/Programs.h"
 #include "player/RunProgram.h"
 
 // X last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
-#include <X11/extensions/XRes.h>
 #include <gdk/gdkx.h>
 
 using platform::gtk::GtkBackend;
@@ -25,19 +25,6 @@ using platform::gtk::GtkBackend;
 namespace {
 
 Display* XDisplay() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
-
-int OwnerPid(Display* dpy, Window w) {
-  XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
-  long count = 0;
-  XResClientIdValue* ids = nullptr;
-  int pid = 0;
-  if (XResQueryClientIds(dpy, 1, &spec, &count, &ids) == Success) {
-    for (long i = 0; i < count; ++i)
-      if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&ids[i]);
-    XResClientIdsDestroy(count, ids);
-  }
-  return pid;
-}
 
 // The viewable top-level windows from the top of the stacking order down.
 std::vector<Window> Stacking(Display* dpy) {
@@ -59,7 +46,7 @@ std::vector<Window> Stacking(Display* dpy) {
 int PlaceOf(Display* dpy, int pid) {
   const std::vector<Window> stack = Stacking(dpy);
   for (size_t i = 0; i < stack.size(); ++i)
-    if (OwnerPid(dpy, stack[i]) == pid) return static_cast<int>(i);
+    if (platform::gtk::ProgramWindowOwner(stack[i]) == pid) return static_cast<int>(i);
   return -1;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/gtk/GtkBackend.h"
+#include "platform/gtk/ProgramWindows.h"
 #include "platform/services/Programs.h"
 
 namespace platform::gtk {
@@ -121,6 +122,15 @@ bool FindAndPlace(Display* dpy, int pid, WindowPlacement placement) {
 }
 
 }  // namespace
+
+int ProgramWindowOwner(unsigned long xWindow) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return 0;
+  gdk_x11_display_error_trap_push(display);
+  const int pid = OwnerPid(GDK_DISPLAY_XDISPLAY(display), xWindow);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return pid;
+}
 
 bool GtkBackend::SeesProgramWindows() { return true; }
 
