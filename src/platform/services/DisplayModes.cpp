@@ -1,25 +1,19 @@
 #include "platform/services/DisplayModes.h"
 
 #include "platform/gdi/VirtualScreen.h"
+#include "platform/services/ServiceSlot.h"
 
 namespace platform {
 
 namespace {
 
-DisplayModes*& Installed() {
-  static DisplayModes* installed = nullptr;
-  return installed;
-}
+using Slot = ServiceSlot<DisplayModes, HeadlessDisplayModes>;
 
 }  // namespace
 
-DisplayModes& CurrentDisplayModes() {
-  static HeadlessDisplayModes fallback;
-  DisplayModes* installed = Installed();
-  return installed != nullptr ? *installed : fallback;
-}
+DisplayModes& CurrentDisplayModes() { return Slot::Current(); }
 
-void SetDisplayModes(DisplayModes* modes) { Installed() = modes; }
+void SetDisplayModes(DisplayModes* modes) { Slot::Install(modes); }
 
 LONG HeadlessDisplayModes::Change(const DEVMODE* mode, DWORD flags) {
   using gdi::VirtualScreen;

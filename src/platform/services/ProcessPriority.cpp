@@ -4,24 +4,19 @@
 
 #include <cerrno>
 
+#include "platform/services/ServiceSlot.h"
+
 namespace platform {
 
 namespace {
 
-ProcessPriority*& Installed() {
-  static ProcessPriority* installed = nullptr;
-  return installed;
-}
+using Slot = ServiceSlot<ProcessPriority, RecordedProcessPriority>;
 
 }  // namespace
 
-ProcessPriority& CurrentProcessPriority() {
-  static RecordedProcessPriority fallback;
-  ProcessPriority* installed = Installed();
-  return installed != nullptr ? *installed : fallback;
-}
+ProcessPriority& CurrentProcessPriority() { return Slot::Current(); }
 
-void SetProcessPriority(ProcessPriority* priority) { Installed() = priority; }
+void SetProcessPriority(ProcessPriority* priority) { Slot::Install(priority); }
 
 bool NiceProcessPriority::Set(DWORD priorityClass) {
   int nice = 0;

@@ -19,6 +19,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/services/ServiceSlot.h"
 #include "platform/win32/Backend.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/PathView.h"
@@ -29,10 +30,7 @@ namespace platform {
 
 namespace {
 
-ProgramService*& Installed() {
-  static ProgramService* installed = nullptr;
-  return installed;
-}
+using Slot = ServiceSlot<ProgramService, SystemPrograms>;
 
 // Waits for a process nobody waits for any more, so that it leaves no zombie.
 void Reap(pid_t pid, int pidfd) {
@@ -281,13 +279,9 @@ std::vector<std::string> ToUtf8(const std::vector<std::string>& cp1252) {
 
 }  // namespace
 
-ProgramService& CurrentPrograms() {
-  static SystemPrograms system;
-  ProgramService* installed = Installed();
-  return installed != nullptr ? *installed : system;
-}
+ProgramService& CurrentPrograms() { return Slot::Current(); }
 
-void SetPrograms(ProgramService* service) { Installed() = service; }
+void SetPrograms(ProgramService* service) { Slot::Install(service); }
 
 SpawnResult SystemPrograms::Spawn(const SpawnRequest& request) {
   SpawnResult result;
