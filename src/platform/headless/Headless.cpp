@@ -1,11 +1,13 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/services/HeadlessMci.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowSystem.h"
 
 namespace platform::headless {
 
+using platform::DefaultMci;
 using platform::WindowSystem;
 
 namespace {
@@ -45,6 +47,7 @@ void SetKeyState(int virtualKey, bool down) {
 }
 
 void Reset() {
+  DefaultMci().Reset();
   WindowSystem::Instance().Reset();
   Backend().Reset();
 }

@@ -66,7 +66,8 @@ void SetKeyState(int virtualKey, bool down);
 
 // Back to a fresh start: every window dropped without messages, queue, timers, quit,
 // capture and focus cleared, clock at kClockStart, no box queued or recorded, no idle
-// handler. The failure handler stays.
+// handler, the default MCI service's devices closed and its record cleared. The failure
+// handler stays.
 void Reset();
 
 }  // namespace platform::headless
