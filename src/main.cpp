@@ -1,6 +1,7 @@
 // The process entry: hands the command line to the platform, opens the display and runs
 // the application object. With ZVR_HEADLESS=1 in the environment the player runs without
-// a display, on the headless backend and the real clock (the start-up tests run it so).
+// a display, on the headless backend and the real clock (the start-up tests run it so),
+// and its MCI devices play without sound, in real time.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gtk/GtkBackend.h"
 #include "platform/headless/Headless.h"
+#include "platform/services/GStreamerMci.h"
 #include "platform/services/ProcessPriority.h"
 #include "platform/win32/CommandLine.h"
 #include "player/PlayerApp.h"
@@ -17,7 +19,11 @@ int main(int argc, char** argv) {
   const char* headless = std::getenv("ZVR_HEADLESS");
   if (headless != nullptr && std::strcmp(headless, "1") == 0) {
     platform::headless::UseRealClock(true);
-    return platform::RunApplication(theApp);
+    platform::GStreamerMci mci(platform::GStreamerMci::AudioOutput::Synchronised);
+    platform::SetMci(&mci);
+    int code = platform::RunApplication(theApp);
+    platform::SetMci(nullptr);
+    return code;
   }
   if (!platform::gtk::GtkBackend::Start()) {
     std::fprintf(stderr, "zvrplayer: cannot open the X display; set DISPLAY to show the presentation\n");
@@ -25,7 +31,12 @@ int main(int argc, char** argv) {
   }
   platform::NiceProcessPriority priority;
   platform::SetProcessPriority(&priority);
+  platform::GStreamerMci mci(platform::GStreamerMci::AudioOutput::System);
+  platform::SetMci(&mci);
   int code = platform::RunApplication(theApp);
+  // Every device closes here, before the windows go.
+  mci.CloseAll();
+  platform::SetMci(nullptr);
   platform::SetProcessPriority(nullptr);
   platform::gtk::GtkBackend::Stop();
   return code;
