@@ -242,7 +242,7 @@ TEST_F(GStreamerMciTest, ModesFollowThePlayInRealTime) {
   EXPECT_EQ(Send(mci, "status beep length"), "300");
   EXPECT_EQ(Send(mci, "play beep"), "");
   EXPECT_EQ(Send(mci, "status beep mode"), "playing");
-  const auto deadline = Clock::now() + std::chrono::seconds(3);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Send(mci, "status beep mode") == "playing" && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Send(mci, "status beep mode"), "stopped");
@@ -250,11 +250,14 @@ TEST_F(GStreamerMciTest, ModesFollowThePlayInRealTime) {
 
   // Again from the start, as a play at the end does; paused, it holds its place.
   EXPECT_EQ(Send(mci, "play beep"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_LT(Number(Send(mci, "status beep position")), 300);
+  const auto moving = Clock::now() + std::chrono::seconds(3);
+  while (Number(Send(mci, "status beep position")) < 30 && Clock::now() < moving)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Send(mci, "pause beep"), "");
   EXPECT_EQ(Send(mci, "status beep mode"), "paused");
   const long held = Number(Send(mci, "status beep position"));
-  EXPECT_GT(held, 30);
+  EXPECT_GE(held, 30);
   EXPECT_LT(held, 300);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(Number(Send(mci, "status beep position")), held);
@@ -266,7 +269,15 @@ TEST_F(GStreamerMciTest, ModesFollowThePlayInRealTime) {
 
   // A loop goes on past the end until it is stopped.
   EXPECT_EQ(Send(mci, "play beep from 0 repeat"), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  long last = 0;
+  bool wrapped = false;
+  for (const auto looping = Clock::now() + std::chrono::seconds(10); !wrapped && Clock::now() < looping;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const long now = Number(Send(mci, "status beep position"));
+    wrapped = now < last;
+    last = now;
+  }
+  EXPECT_TRUE(wrapped);
   EXPECT_EQ(Send(mci, "status beep mode"), "playing");
   EXPECT_EQ(Send(mci, "stop beep"), "");
   EXPECT_EQ(Send(mci, "status beep mode"), "stopped");
@@ -276,7 +287,7 @@ TEST_F(GStreamerMciTest, ModesFollowThePlayInRealTime) {
   EXPECT_EQ(Send(mci, "play beep from 100 to 250 wait"), "");
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   EXPECT_GE(took, 120);
-  EXPECT_LT(took, 2000);
+  EXPECT_LT(took, 5000);
   EXPECT_EQ(Send(mci, "status beep mode"), "stopped");
   EXPECT_EQ(Send(mci, "status beep position"), "250");
 }

@@ -17,9 +17,9 @@ namespace platform {
 
 namespace {
 
-// How long an open waits for the file's first pictures and sound before it gives up,
-// and a state change for its end.
-constexpr GstClockTime kOpenTimeout = 10 * GST_SECOND;
+// How long an open waits for the file's first pictures and sound before it gives up
+// (a large sound font takes seconds to load), and a state change for its end.
+constexpr GstClockTime kOpenTimeout = 20 * GST_SECOND;
 constexpr GstClockTime kStateTimeout = 3 * GST_SECOND;
 // A "play ... wait" gives up this long after the range should have ended.
 constexpr auto kWaitSlack = std::chrono::seconds(5);
