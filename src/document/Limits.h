@@ -44,9 +44,15 @@ inline constexpr int64_t kMaxGridCells = 1000000;
 // ---- objects
 
 // Groups may name groups; a document whose groups name each other in a ring must not
-// recurse without end. Nesting deeper than this is not followed; real groups nest two
-// or three deep.
+// recurse without end. Showing, hiding, fading and moving follow nesting no deeper
+// than this; real groups nest two or three deep.
 inline constexpr int kMaxGroupDepth = 32;
+
+// ---- timers
+
+// Longest period a timer takes (the window system's own maximum, about 24.8 days);
+// periods and GIF speeds from a document saturate here.
+inline constexpr uint32_t kMaxTimerPeriod = 0x7FFFFFFF;
 
 // ---- what one load may keep
 

@@ -1,10 +1,13 @@
 // The helpers that some object kinds draw and take the mouse through: the scrolling
 // text box, the input field, the animated-effect generator, the plug-in host, the GIF
 // decoder, the video window and the hosted windows (embedded programs, web pages,
-// Flash movies, list boxes). They are built by the media layer, which sits above the
-// page model; the page model owns them through these interfaces only. The helpers
-// that an object makes on its first drawing come from the factory that the media
-// layer installs; without one those objects draw nothing.
+// Flash movies, list boxes, the panorama). They are built by the media layer, which
+// sits above the page model; the page model owns them through these interfaces only.
+// The helpers that an object makes come from the factory that the media layer
+// installs; without one those objects draw nothing and have no windows.
+//
+// The operations that the page's visibility, timers and moves use have defaults that
+// do nothing, so that a helper written for drawing alone need not know them.
 #pragma once
 
 #include <memory>
@@ -13,6 +16,8 @@
 #include "platform/win32/Types.h"
 
 struct ImageSlot;
+class CPageObject;
+class IPlayerWindow;
 
 // Kind 15: a text box with its own arrows and thumb in a 15-pixel column on the right.
 class IScrollTextBox {
@@ -32,6 +37,9 @@ class IScrollTextBox {
   virtual BOOL Press(int x, int y) = 0;
   // The thumb dragged to y relative to the box's top; TRUE when the text moved.
   virtual BOOL Drag(int y) = 0;
+  // The arrow repeat: while an arrow is held, the first visible line moves one line
+  // towards it.
+  virtual void StepHeldArrow() {}
 };
 
 // Kind 22: an editable text field bound to variables.
@@ -53,6 +61,11 @@ class ITextField {
   virtual void OnMouseMove(int x, int y) = 0;
   virtual void OnLButtonDown(int x, int y) = 0;
   virtual void OnLButtonUp(int x, int y) = 0;
+  virtual void SetFocus() {}
+  virtual void SelectAll() {}
+  // A key pressed (a virtual-key code) and a character typed.
+  virtual void OnKeyDown(UINT /*key*/) {}
+  virtual void OnChar(UINT /*ch*/) {}
 };
 
 // Kind 20: what an animated effect is made with on its first drawing.
@@ -74,6 +87,8 @@ class IEffectGenerator {
   virtual ~IEffectGenerator() = default;
   // Draws the current frame into the rectangle.
   virtual void DrawFrame(HDC hdc, const RECT& rect) = 0;
+  // Computes the next frame.
+  virtual void Step() {}
 };
 
 // Kind 21: the host of an object plug-in DLL.
@@ -94,6 +109,9 @@ class IGifDecoder {
   // Composes frame `frame` and draws it with its top-left corner at (x, y), leaving out
   // the key colour when bUseKey is set.
   virtual void DrawFrame(HDC hdc, int frame, int x, int y, COLORREF key, BOOL bUseKey) = 0;
+  // The delay of a frame in hundredths of a second as the file gives it (10 for a frame
+  // of an animation that gives none); 0 when there is no such frame.
+  virtual int GetFrameDelay(int /*frame*/) const { return 0; }
 };
 
 // A child window of the player window that an object owns: it shows only the part of
@@ -105,6 +123,44 @@ class IHostedWindow {
   // The region is in the object's own coordinates; left and top place the object.
   // The window keeps its region when the new one equals it. The region stays the caller's.
   virtual void SetVisibleRegion(HRGN region, int left, int top) = 0;
+  virtual void Show(BOOL /*bShow*/) {}
+  // Moves the window over the rectangle (client coordinates of the player window)
+  // without activating it or changing its place in the z order.
+  virtual void Move(const RECT& /*rect*/) {}
+};
+
+// Kind 24: the window that holds another program's window.
+class IEmbeddedAppWindow : public IHostedWindow {
+ public:
+  // Ends the program: asked to close (bClose), else killed.
+  virtual void EndProgram(BOOL /*bClose*/) {}
+};
+
+// Kind 29: the list box window.
+class IListBoxWindow : public IHostedWindow {
+ public:
+  // True when the list box hides its vertical scroll bar by being wider than its
+  // object by the bar's width (and 2 pixels), so that the bar lies outside it.
+  virtual BOOL IsScrollBarHidden() const { return FALSE; }
+  // Lays the columns out again for the window's width.
+  virtual void LayoutColumns() {}
+  // Scrolls the list by whole items and columns.
+  virtual void ScrollBy(int /*dx*/, int /*dy*/) {}
+  virtual void Repaint() {}
+};
+
+// Kind 18: the panorama viewer, one window for the whole document.
+class IPanoramaWindow {
+ public:
+  virtual ~IPanoramaWindow() = default;
+  // The hotspot: its name (the object's hover target), its x and its width.
+  virtual void SetHotspot(const std::string& /*name*/, int /*x*/, int /*width*/) {}
+  // Makes the window over the rectangle in the parent; FALSE when it cannot.
+  virtual BOOL Create(HWND /*parent*/, const RECT& /*rect*/) { return FALSE; }
+  // Loads the panorama picture (a Windows path) with its field of view, horizontal
+  // warp and the object's fourth parameter.
+  virtual void Load(const std::string& /*path*/, int /*fov*/, int /*warpX*/, int /*param4*/) {}
+  virtual void Show(BOOL /*bShow*/) {}
 };
 
 // Kind 12: the video window.
@@ -115,9 +171,17 @@ class IVideoWindow : public IHostedWindow {
   virtual BOOL ShowsStill() const = 0;
   // Copies the window's shape into region (window coordinates); FALSE when it has none.
   virtual BOOL GetShapeRegion(HRGN region) const = 0;
-  // A video command (play 1, pause 2, stop 3, get rate 9 into a double, set rate 7
-  // from a double, step 16 with a BOOL forward...); 1 when the window took it.
+  // A video command (play 1, pause 2, stop 3, close 4, get rate 9 into a double, set
+  // rate 7 from a double, step 16 with a BOOL forward...); 1 when the window took it.
   virtual int Command(int code, void* arg) = 0;
+  // The playing state: kVideoIdle before a file plays and after closing, kVideoEnded
+  // once the video has ended; other values while it is loaded.
+  static constexpr int kVideoIdle = 0;
+  static constexpr int kVideoEnded = 5;
+  virtual int GetState() const { return kVideoIdle; }
+  virtual BOOL IsPaused() const { return FALSE; }
+  // Pauses (TRUE) or resumes (FALSE).
+  virtual void Pause(BOOL /*bPause*/) {}
 };
 
 // Makes the helpers that objects create on their first drawing.
@@ -128,6 +192,31 @@ class IObjectHelperFactory {
   virtual std::unique_ptr<ITextField> CreateTextField(const std::string& text) = 0;
   // Made, initialised with the effect type and stepped once.
   virtual std::unique_ptr<IEffectGenerator> CreateEffect(const EffectSetup& setup) = 0;
+
+  // The windows of kinds 24, 25, 27 and 29, made for the object (from its fields) as
+  // children of the player window, when the object is first shown; null when none
+  // can be made.
+  virtual std::unique_ptr<IEmbeddedAppWindow> CreateEmbeddedApp(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IHostedWindow> CreateBrowser(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IHostedWindow> CreateFlash(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IListBoxWindow> CreateListBox(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
+  virtual std::unique_ptr<IPanoramaWindow> CreatePanorama() { return nullptr; }
+  // The host of a plug-in object (kind 21), its DLL loaded and set up from the object
+  // once the document has been read; a host whose DLL did not load stays, unloaded.
+  virtual std::unique_ptr<IPluginHost> CreatePluginHost(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
+  // Sends one command string to the system's media control interface; its answer is
+  // not used.
+  virtual void SendMciString(const std::string& /*command*/) {}
 };
 
 // Installs the factory (not owned); null removes it.

@@ -72,6 +72,8 @@ class CPage {
   void GetCoveringRegion(size_t position, CPageManager* pManager, HRGN region);
   // The object's own area less its covering region, in the object's coordinates.
   void GetVisibleRegion(size_t position, CPageManager* pManager, HRGN region);
+  // Hands the object's own window its visible region with the object's left and top edge.
+  void GiveVisibleRegion(size_t position, CPageManager* pManager, IHostedWindow& window);
 
   // ---- mouse (PageMouse.cpp)
   // The topmost shown object that takes the mouse at (x, y), or null.
@@ -93,6 +95,49 @@ class CPage {
   void StartFade(IPlayerWindow* pPlayer, CPageObject* pObject, double dLevel);
   // 5 for the master page, 6 for the master layer, 1 for any other page.
   UINT GetFadeTimerId() const;
+  // A tick of a player window's timer that the window hands on to the pages, with the
+  // handled flag they share: any fade id steps this page's fades, 200 repeats the
+  // arrow of a held scrolling text; other ids do nothing.
+  void OnTimer(BOOL* pHandled, IPlayerWindow* pPlayer, UINT nId);
+  // Moves the object's top-left corner to (x, y), keeping its size; a group moves its
+  // members by the same displacement first. bRefit fits a picture to the moved
+  // rectangle instead of only placing its scroll bars.
+  void MoveObject(CPageObject* pObject, int x, int y, BOOL bRefit);
+
+  // ---- starting and stopping (PageStart.cpp)
+  // Starts the page once it is current: its objects take their start state, pictures
+  // their scroll bars and external files, timed kinds their timers, window kinds their
+  // windows.
+  void Start(IPlayerWindow* pPlayer, CPageManager* pManager);
+  // Stops the page when it is left: scroll bars, effects, MCI devices, the windows of
+  // window kinds and the pixels of external pictures go. Timers are left as they are.
+  void Stop();
+  // The scroll bars and windows of the objects, for the masters, which are never started.
+  void CreateObjectWindows(IPlayerWindow* pPlayer, CPageManager* pManager);
+  // Closes every video object's video.
+  void CloseVideos();
+  // Kills the timers of the page's GIFs and timer objects and the effect timer.
+  void KillObjectTimers(IPlayerWindow* pPlayer);
+
+  // ---- keys, timers' owners, effects and scroll bars (PageInput.cpp)
+  // The first GIF or timer object whose timer is nId; null when none.
+  CPageObject* FindTimerObject(UINT nId) const;
+  // The first hot key for the key name: with bByName any hot key of that name, else
+  // one that asks for modifiers and whose shift, ctrl and alt settings are the states given.
+  CPageObject* FindHotkeyObject(const std::string& key, BOOL bShift, BOOL bCtrl, BOOL bAlt, BOOL bByName) const;
+  // Steps every shown, unfrozen effect; the region becomes their rectangles. TRUE when
+  // any stepped.
+  BOOL StepEffects(HRGN region);
+  // A key (bKeyDown) or a character for the shown input box whose field has the focus;
+  // that box, or null when none has it.
+  CPageObject* InputBoxKey(IPlayerWindow* pPlayer, UINT nKey, BOOL bKeyDown);
+  void DeactivateInputBoxes(IPlayerWindow* pPlayer);
+  // Tab: the focus moves to the next input box in list order, from the last to the
+  // first; the box that got it, or null.
+  CPageObject* FocusNextInputBox(IPlayerWindow* pPlayer);
+  // A scroll bar's message, for the picture that owns the bar.
+  void OnHScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode);
+  void OnVScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode);
 
   CScript& GetEnterScript() { return m_scripts[PAGE_SCRIPT_ENTER]; }
   CScript& GetExitScript() { return m_scripts[PAGE_SCRIPT_EXIT]; }

@@ -11,32 +11,6 @@
 #include "imaging/ImageLib.h"
 #include "platform/win32/Gdi.h"
 
-namespace {
-
-bool HasOwnWindow(const CPageObject& o) {
-  switch (o.m_nKind) {
-    case OBJ_VIDEO: return o.m_pVideoWnd && o.m_pVideoWnd->HasWindow();
-    case OBJ_EMBEDDED_APP: return o.m_pAppWnd && o.m_pAppWnd->HasWindow();
-    case OBJ_BROWSER: return o.m_pBrowser && o.m_pBrowser->HasWindow();
-    case OBJ_FLASH: return o.m_pFlash && o.m_pFlash->HasWindow();
-    case OBJ_LIST_BOX: return o.m_pListBox && o.m_pListBox->HasWindow();
-    default: return false;
-  }
-}
-
-IHostedWindow* OwnWindow(CPageObject& o) {
-  switch (o.m_nKind) {
-    case OBJ_VIDEO: return o.m_pVideoWnd.get();
-    case OBJ_EMBEDDED_APP: return o.m_pAppWnd.get();
-    case OBJ_BROWSER: return o.m_pBrowser.get();
-    case OBJ_FLASH: return o.m_pFlash.get();
-    case OBJ_LIST_BOX: return o.m_pListBox.get();
-    default: return nullptr;
-  }
-}
-
-}  // namespace
-
 void CPage::MakePalette() {
   if (m_palette) DeleteObject(m_palette);
   constexpr int kEntries = 255;
@@ -152,10 +126,8 @@ void CPage::DrawObjects(HDC hdc, HDC hdcClip, int nOutline, CPageManager* pManag
         docgdi::Region cover;
         GetCoveringRegion(i, pManager, cover);
         o.ClipScrollBars(cover);
-      } else if (HasOwnWindow(o)) {
-        docgdi::Region visible;
-        GetVisibleRegion(i, pManager, visible);
-        OwnWindow(o)->SetVisibleRegion(visible, o.m_rect.left, o.m_rect.top);
+      } else if (IHostedWindow* window = o.GetOwnWindow(); window && window->HasWindow()) {
+        GiveVisibleRegion(i, pManager, *window);
       }
       continue;
     }
@@ -207,6 +179,13 @@ void CPage::GetCoveringRegion(size_t position, CPageManager* pManager, HRGN regi
   if (this == master && pManager->m_pCurrentPage && pManager->m_pCurrentPage != this)
     join(*pManager->m_pCurrentPage, kNoPosition);
   join(*this, position);
+}
+
+void CPage::GiveVisibleRegion(size_t position, CPageManager* pManager, IHostedWindow& window) {
+  docgdi::Region visible;
+  GetVisibleRegion(position, pManager, visible);
+  const CPageObject& o = *m_objects[position];
+  window.SetVisibleRegion(visible, o.m_rect.left, o.m_rect.top);
 }
 
 void CPage::GetVisibleRegion(size_t position, CPageManager* pManager, HRGN region) {

@@ -28,6 +28,7 @@ CPageManager::CPageManager() {
 }
 
 CPageManager::~CPageManager() {
+  m_pPanorama.reset();
   DeleteAllPages();
   m_pMasterPage.reset();
   m_pMasterLayer.reset();

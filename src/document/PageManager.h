@@ -21,6 +21,8 @@ class CPageManager {
  public:
   static constexpr char kMasterPageName[] = "Master Page 000";
   static constexpr char kMasterLayerName[] = "Master Layer 000";
+  // The sub-folder of the player's folder that holds external pictures.
+  static constexpr char kImageFolder[] = "Images";
 
   CPageManager();
   virtual ~CPageManager();
@@ -51,14 +53,21 @@ class CPageManager {
   CPageObject* OnMouseMove(IPlayerWindow* pPlayer, int nFlags, int x, int y, BOOL bAllowScripts);
   // Clears the hover, press and capture state of the current page and the masters.
   void ResetHoverState();
+  // A scroll bar's message goes to the master layer, the current page and the master
+  // page, whose picture owning the bar takes it.
+  void OnHScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode);
+  void OnVScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode);
 
   // The player window that runs scripts; not owned. While null no script runs.
   void SetPlayer(IPlayerWindow* player) { m_pPlayer = player; }
 
+  // The one panorama window, made by the first panorama object of a started page and
+  // deleted when the next page starts; null when none.
+  std::unique_ptr<IPanoramaWindow> m_pPanorama;
   int m_nPageCount = 0;
   std::string m_strPlayerDir;
   std::string m_strPlayerDrive;
-  std::string m_strImageFolder = "Images";
+  std::string m_strImageFolder = kImageFolder;
   std::vector<BYTE> m_pShapeMask;  // one byte a pixel, rows top-down; empty: none
   int m_nShapeMaskWidth = 0;
   int m_nShapeMaskHeight = 0;

@@ -1,5 +1,5 @@
 // The page manager's drawing of the three pages in their fixed order, and the routing
-// of presses and moves from the topmost page down.
+// of presses, moves and scroll-bar messages from the topmost page down.
 #include "document/PageManager.h"
 
 void CPageManager::Draw(HDC hdc, HDC hdcClip, int nOutline, BOOL bDrawMasters, BOOL bNoBackground) {
@@ -43,4 +43,16 @@ void CPageManager::ResetHoverState() {
   if (m_pCurrentPage) m_pCurrentPage->ResetHoverState();
   m_pMasterPage->ResetHoverState();
   m_pMasterLayer->ResetHoverState();
+}
+
+void CPageManager::OnHScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode) {
+  m_pMasterLayer->OnHScroll(pPlayer, hBar, nCode);
+  if (m_pCurrentPage) m_pCurrentPage->OnHScroll(pPlayer, hBar, nCode);
+  m_pMasterPage->OnHScroll(pPlayer, hBar, nCode);
+}
+
+void CPageManager::OnVScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode) {
+  m_pMasterLayer->OnVScroll(pPlayer, hBar, nCode);
+  if (m_pCurrentPage) m_pCurrentPage->OnVScroll(pPlayer, hBar, nCode);
+  m_pMasterPage->OnVScroll(pPlayer, hBar, nCode);
 }

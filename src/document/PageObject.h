@@ -114,6 +114,8 @@ class CPageObject {
   int GetGridCell(int nColumn, int nRow);
   // The 1-based column (x) and row (y) under the point, -1 each outside the grid.
   POINT GridCellFromPoint(int x, int y);
+  // Moves and sizes a picture to the rectangle, its view and bars following.
+  void MoveResizeImage(int left, int top, int right, int bottom);
 
   // ---- hit tests, view and measuring (PageObjectHit.cpp)
   BOOL HitTest(int x, int y, int nMargin, BOOL bExact) const;
@@ -148,8 +150,48 @@ class CPageObject {
   static LRESULT ScrollBar32WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- media services that the page uses (PageObjectMedia.cpp)
-  // A command to the object's video window; 1 when the window took it.
+  // A command to the object's video window; 1 when the window took it. Closing (4)
+  // hides the object and deletes the window.
   int VideoCommand(int nCode, IPlayerWindow* pPlayer, void* pArg);
+  // The own window of a video, embedded program, web browser, Flash movie or list box,
+  // when it has one; null for other kinds.
+  IHostedWindow* GetOwnWindow() const;
+  // The windows of kinds 24, 25, 27 and 29. With bShow the window follows the hidden
+  // flag, made on the first show of a shown object; without it the window is hidden
+  // and destroyed (an embedded program's is only hidden, unless the object asks for its
+  // program to end with it).
+  void ShowAppWindow(IPlayerWindow* pPlayer, BOOL bShow);
+  void ShowBrowserWindow(IPlayerWindow* pPlayer, BOOL bShow);
+  void ShowFlashWindow(IPlayerWindow* pPlayer, BOOL bShow);
+  void ShowListBoxWindow(IPlayerWindow* pPlayer, BOOL bShow);
+  // The one of the four above that the object's kind has; other kinds do nothing.
+  void ShowObjectWindow(IPlayerWindow* pPlayer, BOOL bShow);
+  // Sends an MCI object's command ("play", "pause", "stop" or "close", in any case) to
+  // its device, opening the device under the object's name first.
+  void MciCommand(IPlayerWindow* pPlayer, const std::string& command);
+  // Loads a plug-in object's DLL and sets it up; FALSE when it did not load.
+  BOOL SetupPlugin(IPlayerWindow* pPlayer);
+  // A tick of a timer that the page hands on: the arrow repeat of a scrolling text
+  // (200), or one step of the running fade (any other id). 0 nothing done, 1 the fade
+  // stepped, 2 the fade ended and the object is hidden.
+  int OnTimer(IPlayerWindow* pPlayer, UINT nId);
+  // The delay of a GIF frame in hundredths of a second; 0 without a decoder or frame.
+  int GetGifFrameDelay(int nFrame) const;
+  // The GIF's frame timer period for a frame: speed (m_nOption4, a percentage) x 0.01 x
+  // delay x 10 milliseconds, cut to a whole number.
+  UINT GetGifFramePeriod(int nFrame) const;
+  // Sets the GIF's frame timer for frame 0 when that frame has a delay of at least 1
+  // and the GIF's id is one of the GIF timer ids.
+  void StartGifTimer(IPlayerWindow* pPlayer) const;
+  void KillGifTimer(IPlayerWindow* pPlayer) const;
+  // The window timer a timer object (kind 28) runs on, made from its document id.
+  UINT GetTimerObjectId() const;
+  // A picture whose file lies in the player's image folder (m_nParam2 1), loaded when
+  // its page starts and freed when it stops.
+  bool IsExternalPicture() const { return m_nKind == OBJ_PICTURE && m_nParam2 == 1; }
+  // Loads the file named by the text from the folder (a Windows path) into slot 0; the
+  // rectangle takes the picture's size. FALSE, without pixels, when it cannot.
+  BOOL LoadExternalPicture(const std::string& folder);
   // A press on a scrolling text at (x, y), or the release with (-1, -1); TRUE when a
   // drag begins.
   BOOL ScrollTextPress(int x, int y, IPlayerWindow* pPlayer);
@@ -223,10 +265,10 @@ class CPageObject {
   std::unique_ptr<IPluginHost> m_pPlugin;         // 21
   std::unique_ptr<IGifDecoder> m_pGif;            // 16
   std::unique_ptr<IVideoWindow> m_pVideoWnd;      // 12
-  std::unique_ptr<IHostedWindow> m_pAppWnd;       // 24
+  std::unique_ptr<IEmbeddedAppWindow> m_pAppWnd;  // 24
   std::unique_ptr<IHostedWindow> m_pBrowser;      // 25
   std::unique_ptr<IHostedWindow> m_pFlash;        // 27
-  std::unique_ptr<IHostedWindow> m_pListBox;      // 29
+  std::unique_ptr<IListBoxWindow> m_pListBox;     // 29
   // Grid cells (kind 19), row after row, with the size they were made for; empty: none.
   std::vector<BYTE> m_gridCells;
   int m_nGridColumns = 0;
