@@ -65,6 +65,10 @@ class IPlayerWindow {
   virtual void KillTimer(UINT id) = 0;
   // Sets a numeric script variable.
   virtual void SetNumericVariable(const std::string& name, double value) = 0;
+  // A numeric script variable's value (0 when it has none).
+  virtual double GetNumericVariable(const std::string& name) = 0;
+  // Sets a string script variable.
+  virtual void SetStringVariable(const std::string& name, const std::string& value) = 0;
   // Starts a program for an object's release action (mode 1 to 4, or 5 for a document
   // in a new player) and returns its exit code (0 unless the options ask to wait).
   virtual int RunProgram(const std::string& program, const std::string& parameters, int mode) = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 
 #include "document/DocumentHost.h"
 #include "document/Limits.h"
@@ -102,19 +104,29 @@ void CPageManager::Serialize(CArchive& ar) {
   if (v > 6) m_embeddedFiles.Serialize(ar);
 }
 
-bool CPageManager::ChangeTo(CPage* target) {
-  if (m_pCurrentPage) {
-    m_strLastPage = m_pCurrentPage->m_strName;
-    if (m_pPlayer) m_pPlayer->ExecuteScript(&m_pCurrentPage->GetExitScript());
-  }
+void CPageManager::StopCurrentPage() {
+  if (!m_pCurrentPage) return;
+  m_pCurrentPage->Stop();
+  m_pCurrentPage->CloseVideos();
+}
+
+void CPageManager::LeaveFor(const CPage* target) {
+  if (!m_pCurrentPage) return;
+  // The left page's bitmap is made again when it is next drawn.
+  if (target != m_pCurrentPage) m_pCurrentPage->DeleteBackgroundBitmap();
+  m_strLastPage = m_pCurrentPage->m_strName;
+}
+
+bool CPageManager::EnterPage(CPage* target) {
+  if (m_pCurrentPage && m_pPlayer) m_pPlayer->ExecuteScript(&m_pCurrentPage->GetExitScript());
   // The exit script may have replaced the document; a page that is gone is not made current.
-  const bool present =
-      std::any_of(m_pPages.begin(), m_pPages.end(), [&](const auto& p) { return p.get() == target; });
+  const bool present = std::any_of(m_pPages.begin(), m_pPages.end(), [&](const auto& p) { return p.get() == target; });
   if (present) m_pCurrentPage = target;
   return present;
 }
 
 int CPageManager::GotoPage(int which) {
+  StopCurrentPage();
   if (m_pPages.empty() || which < PAGE_FIRST || which > PAGE_NEXT) return 0;
   CPage* target = nullptr;
   if (which == PAGE_FIRST) {
@@ -133,20 +145,47 @@ int CPageManager::GotoPage(int which) {
       target = std::next(it)->get();
     }
   }
-  if (m_pCurrentPage) m_strLastPage = m_pCurrentPage->m_strName;
+  LeaveFor(target);
   if (target == m_pCurrentPage) return 0;
-  return ChangeTo(target) ? 1 : 0;
+  return EnterPage(target) ? 1 : 0;
 }
 
 int CPageManager::GotoPageByName(const std::string& name, BOOL bIgnoreCase) {
+  StopCurrentPage();
   const std::string wanted = name == "LASTPAGE" ? m_strLastPage : name;
   const std::string key = bIgnoreCase ? Lower(wanted) : wanted;
   for (const auto& page : m_pPages) {
     if ((bIgnoreCase ? Lower(page->m_strName) : page->m_strName) != key) continue;
     // No same-page test: naming the current page leaves and enters it again.
-    return ChangeTo(page.get()) ? 1 : 0;
+    LeaveFor(page.get());
+    return EnterPage(page.get()) ? 1 : 0;
   }
   return 0;
+}
+
+void CPageManager::ActivatePage(IPlayerWindow* pPlayer) {
+  if (!m_bMasterWindowsCreated) {
+    m_pMasterPage->CreateObjectWindows(pPlayer, this);
+    m_pMasterLayer->CreateObjectWindows(pPlayer, this);
+    m_bMasterWindowsCreated = 1;
+  }
+  m_pPanorama.reset();
+  if (!m_pCurrentPage) return;
+  m_pCurrentPage->Start(pPlayer, this);
+  if (!pPlayer) return;
+  const std::string name = m_pCurrentPage->m_strName;
+  pPlayer->SetStringVariable("CBK_PageName", name);
+  pPlayer->UpdateDisplayObject("CBK_PageName", name);
+  // The error code shows as a whole number, its fraction cut off.
+  const double error = std::trunc(pPlayer->GetNumericVariable("CBK_Error"));
+  const int code = error >= INT_MAX ? INT_MAX : error <= INT_MIN ? INT_MIN : static_cast<int>(error);
+  pPlayer->UpdateDisplayObject("CBK_Error", std::to_string(code));
+}
+
+void CPageManager::SetupPlugins() {
+  for (const auto& page : m_pPages)
+    for (const auto& object : page->m_objects)
+      if (object->m_nKind == OBJ_PLUGIN) object->SetupPlugin(m_pPlayer);
 }
 
 bool CPageManager::SplitName(const std::string& name, std::string& page, std::string& object) const {

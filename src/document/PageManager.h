@@ -34,10 +34,20 @@ class CPageManager {
   // Deletes every page of the list; no page is current afterwards.
   void DeleteAllPages();
   CPage* GetCurrentPage() const { return m_pCurrentPage; }
-  // 0 first, 1 last, 2 previous, 3 next page; 1 when the current page changed.
+  // 0 first, 1 last, 2 previous, 3 next page; 1 when the current page changed. The
+  // current page is stopped and its videos closed whatever the outcome; a page left
+  // drops its background bitmap, and its exit script runs.
   int GotoPage(int which);
-  // 1 when a page of that name ("LASTPAGE": the page shown before) became current.
+  // 1 when a page of that name ("LASTPAGE": the page shown before) became current,
+  // also when it is the current page, which is left and entered again. The current
+  // page is stopped and its videos closed whatever the outcome.
   int GotoPageByName(const std::string& name, BOOL bIgnoreCase);
+  // Starts the current page after a change (or at start-up): the masters' windows the
+  // first time, the current page, and the display objects "CBK_PageName" and
+  // "CBK_Error". Any panorama window goes first.
+  void ActivatePage(IPlayerWindow* pPlayer);
+  // Sets up the plug-in objects of every page of the list (not those of the masters).
+  void SetupPlugins();
   // "page::object" (or an object of the current page); null when none.
   CPageObject* FindObject(const std::string& name);
   // The page named by the part before "::"; null when none.
@@ -87,9 +97,14 @@ class CPageManager {
  private:
   void NewMasterPages();
   void NameMasterPages();
-  // Leaves the current page for target (a page of the list): m_strLastPage,
-  // the exit script, the new current page. False when target is no longer a page.
-  bool ChangeTo(CPage* target);
+  // What every page change does first, whatever its outcome.
+  void StopCurrentPage();
+  // The current page's background bitmap goes when target is another page; the
+  // current page becomes m_strLastPage.
+  void LeaveFor(const CPage* target);
+  // Runs the current page's exit script and makes target (a page of the list) current.
+  // False when the script has taken target away.
+  bool EnterPage(CPage* target);
   // Splits at the first "::"; false when there is no page part to use.
   bool SplitName(const std::string& name, std::string& page, std::string& object) const;
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "docwriter/RecordWriter.h"
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
+#include "document/HelperFakes.h"
 #include "support/DocumentTest.h"
 
 using namespace testsupport;
@@ -146,13 +148,34 @@ void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
 class PageChanges : public DocumentTestWithParam<ChangeCase> {};
 
+// The page a change starts from, with a background bitmap, an effect and a video.
+CPage* PreparedStart(CPageManager& pm, const std::string& name, helperfakes::Log& log) {
+  CPage* page = pm.FindPage(name + "::");
+  pm.m_pCurrentPage = page;
+  page->m_bHasBackgroundPicture = 1;
+  page->m_pBackgroundPixels.assign(3, 0x80);
+  page->m_nBackgroundWidth = page->m_nBackgroundHeight = 1;
+  page->CreateBackgroundBitmap();
+  EXPECT_NE(page->m_hBackgroundBitmap, nullptr);
+  auto effect = std::make_unique<CPageObject>();
+  effect->m_nKind = OBJ_EFFECT;
+  effect->m_pEffect = std::make_unique<helperfakes::FakeEffect>(&log, "E");
+  auto video = std::make_unique<CPageObject>();
+  video->m_nKind = OBJ_VIDEO;
+  video->m_pVideoWnd = std::make_unique<helperfakes::FakeVideo>(&log, 2, FALSE);
+  page->m_objects.push_back(std::move(effect));
+  page->m_objects.push_back(std::move(video));
+  return page;
+}
+
 TEST_P(PageChanges, ResultCurrentPageExitScriptAndLastPage) {
   const ChangeCase& c = GetParam();
+  helperfakes::Log log;
   CPageManager pm;
   ReadBack(ThreePages(), pm);
   TestPlayerWindow player;
   pm.SetPlayer(&player);
-  pm.m_pCurrentPage = pm.FindPage(c.start + "::");
+  CPage* start = PreparedStart(pm, c.start, log);
   pm.m_strLastPage = "before";
   const int result = c.move >= 0 ? pm.GotoPage(c.move) : pm.GotoPageByName(c.target, c.ignoreCase);
   EXPECT_EQ(result, c.result);
@@ -160,6 +183,11 @@ TEST_P(PageChanges, ResultCurrentPageExitScriptAndLastPage) {
   EXPECT_EQ(pm.GetCurrentPage()->m_strName, c.current);
   EXPECT_EQ(player.m_ran, c.exitScripts);
   EXPECT_EQ(pm.m_strLastPage, c.lastPage);
+  // Whatever the outcome the page is stopped and its videos closed; the bitmap of a
+  // page left for another goes.
+  EXPECT_EQ(log, (helperfakes::Log{"delete effect E", "video command 4", "destroy video"}));
+  EXPECT_EQ(start->m_objects.back()->m_bHidden, 1);
+  EXPECT_EQ(start->m_hBackgroundBitmap == nullptr, c.current != c.start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,6 +257,95 @@ TEST_F(PageChange, ExitScriptThatReplacesThePagesLeavesNoDanglingPage) {
   pm.SetPlayer(&player);
   EXPECT_EQ(pm.GotoPage(PAGE_NEXT), 0);
   EXPECT_EQ(pm.GetCurrentPage(), nullptr);
+}
+
+// ---- activation ----
+
+class Activation : public DocumentTest {
+ protected:
+  void SetUp() override {
+    PageManagerRecord spec = ThreePages();
+    ObjectRecord web;
+    web.kind = OBJ_BROWSER;
+    web.name = "Web";
+    spec.masterPage.objects.push_back(web);
+    ObjectRecord list;
+    list.kind = OBJ_LIST_BOX;
+    list.name = "List";
+    spec.masterLayer.objects.push_back(list);
+    ObjectRecord hidden;
+    hidden.name = "StartsHidden";
+    hidden.hiddenInitially = 1;
+    spec.pages[1].objects.push_back(hidden);
+    ReadBack(spec, pm);
+    player.pm = &pm;
+  }
+  helperfakes::Player player;
+  helperfakes::FakeFactory factory{&player.log};
+  CPageManager pm;
+};
+
+TEST_F(Activation, MasterWindowsOnceThenThePageAndItsDisplayObjects) {
+  player.m_numbers.push_back({"CBK_Error", 2.7});
+  pm.ActivatePage(&player);
+  helperfakes::Log log = player.Take();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "create browser Web");
+  EXPECT_EQ(log[1], "create list List");
+  ASSERT_EQ(pm.GotoPage(PAGE_NEXT), 1);
+  player.m_numbers.push_back({"CBK_Error", -3.9});
+  pm.ActivatePage(&player);
+  log = player.Take();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.rfind("create", 0) == 0; }), 0);
+  EXPECT_EQ(pm.FindObject("B::StartsHidden")->m_bHidden, 1);
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(player.m_strings, (std::vector<Pair>{{"CBK_PageName", "A"}, {"CBK_PageName", "B"}}));
+  EXPECT_EQ(player.m_displayed, (std::vector<Pair>{{"CBK_PageName", "A"}, {"CBK_Error", "2"}, {"CBK_PageName", "B"},
+                                                   {"CBK_Error", "-3"}}));
+}
+
+TEST_F(Activation, TheErrorCodeSaturatesIntoAWholeNumber) {
+  for (double value : {1e300, -1e300}) {
+    player.m_numbers.push_back({"CBK_Error", value});
+    pm.ActivatePage(&player);
+  }
+  ASSERT_EQ(player.m_displayed.size(), 4u);
+  EXPECT_EQ(player.m_displayed[1].second, "2147483647");
+  EXPECT_EQ(player.m_displayed[3].second, "-2147483648");
+}
+
+TEST_F(Activation, WithoutPlayerWindowThePageStartsButNothingIsPublished) {
+  ASSERT_EQ(pm.GotoPage(PAGE_NEXT), 1);
+  pm.FindObject("B::StartsHidden")->m_bHidden = 0;
+  pm.ActivatePage(nullptr);
+  EXPECT_EQ(pm.FindObject("B::StartsHidden")->m_bHidden, 1);
+  EXPECT_EQ(pm.m_bMasterWindowsCreated, 1);
+  EXPECT_TRUE(player.m_strings.empty());
+  EXPECT_TRUE(player.m_displayed.empty());
+}
+
+TEST_F(Activation, WithoutCurrentPageOnlyTheMasterWindowsAreMade) {
+  pm.DeleteAllPages();
+  pm.ActivatePage(&player);
+  EXPECT_EQ(player.Take(), (helperfakes::Log{"create browser Web", "create list List"}));
+  EXPECT_TRUE(player.m_displayed.empty());
+}
+
+TEST_F(Activation, PluginsOfThePagesAreSetUpNotThoseOfTheMasters) {
+  for (CPage* page : {pm.m_pPages[0].get(), pm.m_pPages[2].get(), pm.m_pMasterPage.get()}) {
+    auto plugin = std::make_unique<CPageObject>();
+    plugin->m_nKind = OBJ_PLUGIN;
+    plugin->m_strName = "Plug" + page->m_strName;
+    plugin->m_strText = page == pm.m_pPages[0].get() ? "good.dll" : "bad.dll";
+    page->m_objects.push_back(std::move(plugin));
+  }
+  pm.SetPlayer(&player);
+  pm.SetupPlugins();
+  EXPECT_EQ(player.Take(), (helperfakes::Log{"plugin PlugA", "plugin PlugC"}));
+  EXPECT_TRUE(pm.FindObject("A::PlugA")->m_pPlugin->IsLoaded());
+  // A DLL that did not load keeps its host, which draws what is missing.
+  ASSERT_NE(pm.FindObject("C::PlugC")->m_pPlugin, nullptr);
+  EXPECT_FALSE(pm.FindObject("C::PlugC")->m_pPlugin->IsLoaded());
 }
 
 // ---- names ----

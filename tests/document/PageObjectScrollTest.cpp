@@ -183,6 +183,34 @@ TEST_F(ScrollBars, ScrollCodesMoveTheViewWithinItsRange) {
   EXPECT_EQ(narrow->m_ptView.y, 10);
 }
 
+TEST_F(ScrollBars, MadeWhenPagesStartAndScrollMessagesReachThePictureOwningTheBar) {
+  auto picture = [](const std::string& name) {
+    ObjectRecord spec = Object(OBJ_PICTURE, {10, 10, 70, 50}, name);
+    spec.slots[0] = Solid(100, 100, kRed);
+    spec.stretched = 0;
+    return spec;
+  };
+  docwriter::PageManagerRecord spec = OnePage({picture("P")});
+  spec.masterLayer.objects = {picture("L")};
+  auto pm = Load(spec);
+  CPageObject& p = *pm->FindObject("P");
+  CPageObject& l = *pm->FindObject("Master Layer::L");
+  pm->ActivatePage(&player);
+  ASSERT_TRUE(p.HasScrollBars());
+  ASSERT_TRUE(l.HasScrollBars());
+  pm->OnHScroll(&player, p.m_pHScroll, SB_LINERIGHT);
+  pm->OnVScroll(&player, l.m_pVScroll, SB_LINEDOWN);
+  pm->OnVScroll(&player, nullptr, SB_LINEDOWN);
+  EXPECT_EQ(p.m_ptView.x, -1);
+  EXPECT_EQ(p.m_ptView.y, 0);
+  EXPECT_EQ(l.m_ptView.x, 0);
+  EXPECT_EQ(l.m_ptView.y, -1);
+  // Leaving the page takes its bars; the master layer's stay.
+  pm->GotoPage(PAGE_FIRST);
+  EXPECT_FALSE(p.HasScrollBars());
+  EXPECT_TRUE(l.HasScrollBars());
+}
+
 TEST_F(ScrollBars, BarsHandTheirScrollMessagesToThePlayerWindow) {
   auto o = Picture(100, 100);
   o->CreateScrollBars(&player, nullptr);

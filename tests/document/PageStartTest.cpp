@@ -152,6 +152,10 @@ TEST_F(PageStart, ThePanoramaIsMadeOnceAndShowsAndHidesWithItsObject) {
                       "load <x>pano.jpg 80 65 9", "show panorama 0"}));
   page->ShowObject(&player, &Obj("P"), FALSE, FALSE, pm.get());
   EXPECT_EQ(player.Take(), (Log{"show panorama 1"}));
+  pm->ActivatePage(&player);
+  log = player.Take();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "destroy panorama");
 }
 
 TEST_F(PageStart, APanoramaThatCannotBeCreatedStaysWithoutAPicture) {

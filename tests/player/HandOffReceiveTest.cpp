@@ -52,6 +52,8 @@ class FakePlayer : public IPlayerWindow {
   void SetTimer(UINT, UINT) override {}
   void KillTimer(UINT) override {}
   void SetNumericVariable(const std::string&, double) override {}
+  double GetNumericVariable(const std::string&) override { return 0; }
+  void SetStringVariable(const std::string&, const std::string&) override {}
   int RunProgram(const std::string&, const std::string&, int) override { return 0; }
 
   // The first line's target names a script of the fixtures.

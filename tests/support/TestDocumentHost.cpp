@@ -43,4 +43,10 @@ BOOL TestPlayerWindow::ExecuteScript(CScript* script) {
   return TRUE;
 }
 
+double TestPlayerWindow::GetNumericVariable(const std::string& name) {
+  for (auto it = m_numbers.rbegin(); it != m_numbers.rend(); ++it)
+    if (it->first == name) return it->second;
+  return 0;
+}
+
 }  // namespace testsupport

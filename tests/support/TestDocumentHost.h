@@ -49,6 +49,10 @@ class TestPlayerWindow : public IPlayerWindow {
   void SetTimer(UINT id, UINT milliseconds) override { m_timers.push_back({id, milliseconds}); }
   void KillTimer(UINT id) override { m_killedTimers.push_back(id); }
   void SetNumericVariable(const std::string& name, double value) override { m_numbers.push_back({name, value}); }
+  double GetNumericVariable(const std::string& name) override;
+  void SetStringVariable(const std::string& name, const std::string& value) override {
+    m_strings.push_back({name, value});
+  }
   int RunProgram(const std::string& program, const std::string& parameters, int mode) override {
     m_programs.push_back({program, parameters, mode});
     return m_nExitCode;
@@ -67,8 +71,11 @@ class TestPlayerWindow : public IPlayerWindow {
   int m_nFocusTaken = 0;
   std::vector<std::pair<UINT, UINT>> m_timers;
   std::vector<UINT> m_killedTimers;
+  // Every numeric variable set, in order; the last one of a name is its value.
   std::vector<std::pair<std::string, double>> m_numbers;
+  std::vector<std::pair<std::string, std::string>> m_strings;
   std::vector<Program> m_programs;
+  // (object name, text) of every display-object update.
   std::vector<std::pair<std::string, std::string>> m_displayed;
   int m_nExitCode = 0;
 
