@@ -132,8 +132,8 @@ class CPage {
   // that box, or null when none has it.
   CPageObject* InputBoxKey(IPlayerWindow* pPlayer, UINT nKey, BOOL bKeyDown);
   void DeactivateInputBoxes(IPlayerWindow* pPlayer);
-  // Tab: the focus moves to the next input box in list order, from the last to the
-  // first; the box that got it, or null.
+  // Tab: the focus moves to the next input box in list order, and after the last one
+  // back to the first; the box that got it, or null.
   CPageObject* FocusNextInputBox(IPlayerWindow* pPlayer);
   // A scroll bar's message, for the picture that owns the bar.
   void OnHScroll(IPlayerWindow* pPlayer, HWND hBar, int nCode);

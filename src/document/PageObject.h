@@ -114,7 +114,8 @@ class CPageObject {
   int GetGridCell(int nColumn, int nRow);
   // The 1-based column (x) and row (y) under the point, -1 each outside the grid.
   POINT GridCellFromPoint(int x, int y);
-  // Moves and sizes a picture to the rectangle, its view and bars following.
+  // Fits a picture to the rectangle, its view and bars following. The picture keeps its
+  // pixels at their own size until pictures can be resampled into their rectangle.
   void MoveResizeImage(int left, int top, int right, int bottom);
 
   // ---- hit tests, view and measuring (PageObjectHit.cpp)

@@ -12,6 +12,7 @@
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "document/TimerIds.h"
+#include "script/PathMacros.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void CPageObject::MciCommand(IPlayerWindow* pPlayer, const std::string& command)
     return;
   }
   if (!m_nParam2) {
-    const std::string path = pPlayer ? pPlayer->ExpandPathMacros(m_strText) : m_strText;
+    const std::string path = pPlayer ? pPlayer->ExpandPathMacros(m_strText) : ExpandPathMacros(m_strText);
     const size_t wav = Lower(path).find(".wav");
     if (wav != std::string::npos && wav >= 2) {
       factory->SendMciString("open " + path + " alias " + alias);

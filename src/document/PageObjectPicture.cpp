@@ -295,8 +295,6 @@ void CPageObject::DrawGrid(HDC hdc) {
   }
 }
 
-// The picture keeps its own pixels and size: the view and its bars follow the moved
-// rectangle.
 void CPageObject::MoveResizeImage(int left, int top, int right, int bottom) {
   m_rect = RECT{left, top, right, bottom};
   PlaceScrollBars();

@@ -1,7 +1,10 @@
 // Stand-ins for the media layer's helpers and the player window, for the tests of
 // visibility, timers and page starts: each records what the page asks of it in one
-// shared log as short lines ("show browser 0", "pause 1", "mci open a.avi ...").
+// shared log as short lines ("show browser 0", "pause 1", "mci open a.avi ..."). And
+// the fixture of those tests: a document of one page read back.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -11,6 +14,7 @@
 
 #include "document/ObjectHelpers.h"
 #include "document/PageManager.h"
+#include "document/RenderTestUtil.h"
 #include "document/TimerIds.h"
 #include "support/TestDocumentHost.h"
 
@@ -209,6 +213,27 @@ struct FakeFactory : IObjectHelperFactory {
   void SendMciString(const std::string& command) override { m_pLog->push_back("mci " + command); }
   Log* m_pLog;
   BOOL m_bPanoramaCreates = TRUE;
+};
+
+// A document of one page with the objects given, its player window, and a log for the
+// helpers that outlives the pages whose helpers write to it when they go.
+class OnePageTest : public testing::Test {
+ protected:
+  void Build(std::vector<docwriter::ObjectRecord> objects) {
+    pm = rendertest::Load(rendertest::OnePage(std::move(objects)));
+    player.pm = pm.get();
+    page = pm->GetCurrentPage();
+  }
+  CPageObject& Obj(const std::string& name) {
+    CPageObject* o = page->FindObject(name, FALSE);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+
+  Log log;
+  Player player;
+  std::unique_ptr<CPageManager> pm;
+  CPage* page = nullptr;
 };
 
 }  // namespace helperfakes

@@ -14,24 +14,10 @@ using docwriter::ObjectRecord;
 
 namespace {
 
-class PageStart : public testing::Test {
+// The player window and every helper write to the player's log.
+class PageStart : public OnePageTest {
  protected:
-  void Build(std::vector<ObjectRecord> objects) {
-    pm = Load(OnePage(std::move(objects)));
-    player.pm = pm.get();
-    page = pm->GetCurrentPage();
-  }
-  CPageObject& Obj(const std::string& name) {
-    CPageObject* o = page->FindObject(name, FALSE);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
-
-  // The player window and every helper write to the player's log.
-  Player player;
   FakeFactory factory{&player.log};
-  std::unique_ptr<CPageManager> pm;
-  CPage* page = nullptr;
 };
 
 ObjectRecord Gif(const std::string& name, int id, bool hidden, int playAtStart) {

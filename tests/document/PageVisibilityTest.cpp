@@ -10,18 +10,8 @@ using docwriter::ObjectRecord;
 
 namespace {
 
-class Visibility : public testing::Test {
+class Visibility : public OnePageTest {
  protected:
-  void Build(std::vector<ObjectRecord> objects) {
-    pm = Load(OnePage(std::move(objects)));
-    player.pm = pm.get();
-    page = pm->GetCurrentPage();
-  }
-  CPageObject& Obj(const std::string& name) {
-    CPageObject* o = page->FindObject(name, FALSE);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
   void Show(const std::string& name, bool hide, bool setStart = false) {
     page->ShowObject(&player, &Obj(name), hide, setStart, pm.get());
   }
@@ -29,12 +19,6 @@ class Visibility : public testing::Test {
     BOOL handled = FALSE;
     (on ? on : page)->OnTimer(&handled, &player, id);
   }
-
-  // The helpers' log outlives the pages whose helpers write to it when they go.
-  Log log;
-  Player player;
-  std::unique_ptr<CPageManager> pm;
-  CPage* page = nullptr;
 };
 
 // ---- the timers of timed kinds ----
