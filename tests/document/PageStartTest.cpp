@@ -163,8 +163,8 @@ class ExternalPictures : public testing::Test {
     host.m_strModule = platform::UnixToWindows(dir.path()) + "\\player.exe";
     // The folder's name and the files' names differ in case from the document's.
     dir.MakeDir("images");
-    Copy("bmpsuite/g/pal8.bmp", "images/PIC.BMP");
-    Copy("jpeg/flower_420.jpg", "images/Photo.jpg");
+    Copy("bmpsuite/g/pal8.bmp", "images/pic.bmp");
+    Copy("jpeg/flower_420.jpg", "images/Photo.JPG");
     Copy("bmpsuite/g/rgb24.bmp", "images/bitmap.jpg");
   }
   void Copy(const std::string& data, const std::string& to) {
@@ -199,7 +199,7 @@ TEST_F(ExternalPictures, LoadedByTheStartFromTheImageFolderAndFreedByTheStop) {
   inside.slots[0] = Solid(2, 1, kRed);
   ObjectRecord filled = External("Filled", "pic.bmp");
   filled.slots[0] = Solid(2, 1, kRed);
-  auto pm = Load(OnePage({External("Bmp", "pic.bmp"), External("Jpeg", "PHOTO.JPG"),
+  auto pm = Load(OnePage({External("Bmp", "Pic.BMP"), External("Jpeg", "photo.jpg"),
                           External("BmpNamedJpg", "bitmap.jpg"), External("Missing", "none.bmp"), inside, filled}));
   CPage* page = pm->GetCurrentPage();
   auto obj = [&](const char* name) -> CPageObject& { return *page->FindObject(name, FALSE); };
