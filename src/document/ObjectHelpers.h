@@ -163,9 +163,19 @@ class IPanoramaWindow {
   virtual void Show(BOOL /*bShow*/) {}
 };
 
+// What a video window tells of its media: the file's name without folder and
+// extension, and a length or position in whole seconds and in frames.
+struct VideoInfo {
+  std::string strName;
+  DWORD nSeconds = 0;
+  DWORD nFrames = 0;
+};
+
 // Kind 12: the video window.
 class IVideoWindow : public IHostedWindow {
  public:
+  // Playback states.
+  enum PlaybackState { kStopped = 0, kPaused = 1, kPlaying = 2, kEnded = 3, kNoFile = 4, kCued = 5, kClosing = 6 };
   // True in the states that show no picture of the video (created without a file;
   // loaded and cued; closing): the object's still picture is drawn then.
   virtual BOOL ShowsStill() const = 0;
@@ -182,6 +192,15 @@ class IVideoWindow : public IHostedWindow {
   virtual BOOL IsPaused() const { return FALSE; }
   // Pauses (TRUE) or resumes (FALSE).
   virtual void Pause(BOOL /*bPause*/) {}
+  // The playback state (PlaybackState), and whether the media's playing graph exists.
+  // A window that says nothing of it has no file.
+  virtual int GetPlaybackState() const { return kNoFile; }
+  virtual BOOL HasGraph() const { return FALSE; }
+  // The media's name, length in seconds and frame count; FALSE when it has none.
+  virtual BOOL GetMediaInfo(VideoInfo& /*info*/) { return FALSE; }
+  // The playing position: seconds in the media-time format (frames 0), the frame in the
+  // frame format (seconds 0); FALSE otherwise.
+  virtual BOOL GetPosition(VideoInfo& /*info*/) { return FALSE; }
 };
 
 // Makes the helpers that objects create on their first drawing.
@@ -216,7 +235,7 @@ class IObjectHelperFactory {
   }
   // Sends one command string to the system's media control interface; its answer is
   // not used.
-  virtual void SendMciString(const std::string& /*command*/) {}
+  virtual void SendMciString(const std::string& command);
 };
 
 // Installs the factory (not owned); null removes it.

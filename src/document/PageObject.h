@@ -198,6 +198,9 @@ class CPageObject {
   BOOL ScrollTextPress(int x, int y, IPlayerWindow* pPlayer);
   // The thumb of a scrolling text dragged to y; TRUE when the text moved.
   BOOL ScrollTextDrag(int y, IPlayerWindow* pPlayer);
+  // What the live video window tells: with bTotals its media's name, length and frame
+  // count, else its position; 0 without a video window that is a window.
+  int GetVideoInfo(VideoInfo& info, BOOL bTotals);
 
   int m_nKind = 0;
   std::string m_strName;

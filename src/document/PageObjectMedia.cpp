@@ -12,6 +12,7 @@
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "document/TimerIds.h"
+#include "platform/win32/Mci.h"
 #include "script/PathMacros.h"
 
 namespace {
@@ -42,6 +43,13 @@ void FollowHiddenFlag(std::unique_ptr<Window>& window, const CPageObject& o, BOO
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+// MCI strings go through the helper factory when one is installed, else straight to
+// the system's MCI string interface; the answer and the error are not used.
+void SendMci(const std::string& command) {
+  if (IObjectHelperFactory* factory = GetObjectHelperFactory()) factory->SendMciString(command);
+  else mciSendString(command.c_str(), nullptr, 0, nullptr);
 }
 
 }  // namespace
@@ -104,16 +112,20 @@ void CPageObject::ShowObjectWindow(IPlayerWindow* pPlayer, BOOL bShow) {
   }
 }
 
+int CPageObject::GetVideoInfo(VideoInfo& info, BOOL bTotals) {
+  if (!m_pVideoWnd || !m_pVideoWnd->HasWindow()) return 0;
+  return bTotals ? m_pVideoWnd->GetMediaInfo(info) : m_pVideoWnd->GetPosition(info);
+}
+
 void CPageObject::MciCommand(IPlayerWindow* pPlayer, const std::string& command) {
   const std::string verb = Lower(command);
-  IObjectHelperFactory* factory = GetObjectHelperFactory();
-  if (m_strText.empty() || !factory) return;
+  if (m_strText.empty()) return;
   // m_nParam2 records whether the device named by the object is open.
   const std::string& alias = m_strName;
   if (verb == "close") {
     if (!m_nParam2) return;
-    factory->SendMciString("stop " + alias);
-    factory->SendMciString("close " + alias);
+    SendMci("stop " + alias);
+    SendMci("close " + alias);
     m_nParam2 = 0;
     return;
   }
@@ -121,20 +133,20 @@ void CPageObject::MciCommand(IPlayerWindow* pPlayer, const std::string& command)
     const std::string path = pPlayer ? pPlayer->ExpandPathMacros(m_strText) : ExpandPathMacros(m_strText);
     const size_t wav = Lower(path).find(".wav");
     if (wav != std::string::npos && wav >= 2) {
-      factory->SendMciString("open " + path + " alias " + alias);
+      SendMci("open " + path + " alias " + alias);
     } else {
       // Anything but a sound plays in a hidden child window of the player window.
       HWND parent = pPlayer ? pPlayer->GetWindowHandle() : nullptr;
       const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(parent));
-      factory->SendMciString("open " + path + " alias " + alias + " style child parent " + handle);
-      factory->SendMciString("put " + alias + " window at " + std::to_string(m_rect.left) + " " +
+      SendMci("open " + path + " alias " + alias + " style child parent " + handle);
+      SendMci("put " + alias + " window at " + std::to_string(m_rect.left) + " " +
                              std::to_string(m_rect.top) + " " + std::to_string(int64_t(m_rect.right) - m_rect.left) +
                              " " + std::to_string(int64_t(m_rect.bottom) - m_rect.top));
-      factory->SendMciString("window " + alias + " state hide");
+      SendMci("window " + alias + " state hide");
     }
     m_nParam2 = 1;
   }
-  if (verb == "play" || verb == "pause" || verb == "stop") factory->SendMciString(verb + " " + alias);
+  if (verb == "play" || verb == "pause" || verb == "stop") SendMci(verb + " " + alias);
 }
 
 BOOL CPageObject::SetupPlugin(IPlayerWindow* pPlayer) {

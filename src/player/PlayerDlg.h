@@ -15,6 +15,7 @@
 #include "player/ParamList.h"
 #include "player/ProcessorInfo.h"
 #include "player/WindowPosRecord.h"
+#include "player/executor/ScriptQueue.h"
 #include "script/Evaluator.h"
 
 class CArchive;
@@ -209,6 +210,21 @@ class CPlayerDlg : public CDialog {
   CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text);
   // The same for an object already found.
   void SetDisplayText(CPageObject& object, const std::string& text);
+
+  // ---- system variables and the script queue (executor/SystemVariables.cpp, executor/ScriptQueue.cpp)
+  // The video object's name, length and frame count (CBK_VName, CBK_VTotal, CBK_VTotalSec,
+  // CBK_VTotalFrames), and its position (CBK_VTime, CBK_VTimeSec, CBK_VFrame), as
+  // variables and in their display objects; nothing for an object without a video
+  // window. With bBlank the texts become blanks while the numbers and the name stay.
+  void UpdateVideoTotals(CPageObject* pObject, BOOL bBlank);
+  void UpdateVideoPosition(CPageObject* pObject, BOOL bBlank);
+  // The date and time variables that have a display object; the others stay as they are.
+  void UpdateDateTime();
+  // CBK_Error and its display object.
+  void SetErrorVariable(int nCode);
+  // The texts that Flash movies hand over; one runs for each WM_RUN_QUEUED_SCRIPT.
+  CScriptQueue m_scriptQueue;
+  void OnRunQueuedScript();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -109,6 +109,8 @@ void CPlayerDlg::SwitchDisplayMode() {
 }
 
 BOOL CPlayerDlg::OnInitDialog() {
+  // The window that runs the queued texts is the one the pages run their scripts through.
+  m_scriptQueue.SetOwner(m_pageManager.m_pPlayer);
   HDC hdcScreen = GetDC(nullptr);
   m_nScreenWidth = GetDeviceCaps(hdcScreen, HORZRES);
   m_nScreenHeight = GetDeviceCaps(hdcScreen, VERTRES);
@@ -338,6 +340,10 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_APPLY_WINDOW_POS) {
     if (m_pDeferredPos) m_pDeferredPos->Apply(m_hWnd);
     m_pDeferredPos.reset();
+    return 0;
+  }
+  if (message == WM_RUN_QUEUED_SCRIPT) {
+    OnRunQueuedScript();
     return 0;
   }
   LRESULT result = 0;
