@@ -16,6 +16,7 @@
 #include "player/ProcessorInfo.h"
 #include "player/WindowPosRecord.h"
 #include "player/executor/ScriptQueue.h"
+#include "player/executor/ScriptRun.h"
 #include "script/Evaluator.h"
 
 class CArchive;
@@ -225,6 +226,51 @@ class CPlayerDlg : public CDialog {
   // The texts that Flash movies hand over; one runs for each WM_RUN_QUEUED_SCRIPT.
   CScriptQueue m_scriptQueue;
   void OnRunQueuedScript();
+
+  // ---- running scripts (executor/ScriptExecutor.cpp, commands/FlowCommands.cpp)
+  // Runs a script line by line; TRUE when it ran to its last line or a Break ended it,
+  // FALSE when it did not start or was stopped (stop flag, Return, a For body that
+  // returned FALSE, the nesting limit).
+  BOOL ExecuteScript(CScript* script);
+  // The end action of a video object: 2 hide it, 3 the next page, 5 to 8 one of its
+  // scripts; other codes nothing.
+  void PerformObjectAction(int nCode, CPageObject* pObject);
+  // Runs an event-started script one level deeper; at MAX_SCRIPT_DEPTH it is refused
+  // with a message. TRUE when it ran.
+  BOOL RunEventScript(CScript* script);
+  // The script last handed to ExecuteScript (never restored); a run fetches lines only
+  // while it is set.
+  CScript* m_pCurrentScript = nullptr;
+  // Set by Break; the innermost For loop under way takes it.
+  BYTE m_bBreak = 0;
+  // Every running script is to stop.
+  BYTE m_bStopAll = 0;
+  // Depth of the scripts that events started; MAX_SCRIPT_DEPTH is refused.
+  int m_nScriptDepth = 0;
+  // Script runs under way now, nested ones counted; the document switch waits for 0.
+  int m_nActiveScriptRuns = 0;
+  // For loops under way in all runs; a Break with none ends its own run only.
+  int m_nActiveForLoops = 0;
+
+ private:
+  // The lines of one run, from the run's position to its end.
+  BOOL RunLines(CScriptRun& run);
+  // The target of an executed line, then the statement or the command.
+  LineResult ExecuteLine(CScriptRun& run, const CScriptLine& line);
+  LineResult ExecuteFor(CScriptRun& run, const CScriptLine& line);
+  void CommonPath(CScriptRun& run, const CScriptLine& line);
+  // The end of a run: the redraw rectangle inflated by 1 and repainted when it has a width.
+  void FinishRedraw(const CScriptRun& run);
+  // Messages while an endless For loop runs; FALSE on a quit or an interrupted wait.
+  BOOL PumpScriptMessages();
+  // Flow commands.
+  LineResult CmdBreak(CScriptRun& run);
+  LineResult CmdReturn(CScriptRun& run);
+  LineResult CmdRunScript(CScriptRun& run);
+  // Nesting of all runs, against kMaxRunNesting.
+  int m_nRunNesting = 0;
+
+ public:
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
