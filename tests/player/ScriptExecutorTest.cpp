@@ -153,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "n = 0\nFor i=1 To infinity\nn = n + 1\nt$ = t$ + 'a'\nIf (n = 3) Then\nBreak()\nEnd\nNext i\n"
                   "t$ = t$ + 'b'",
                   "aaab", TRUE},
+        TraceCase{"EndlessLoopInCapitals",
+                  "n = 0\nFor i=1 To INFINITY\nn = n + 1\nt$ = t$ + 'a'\nIf (n = 4) Then\nBreak()\nEnd\nNext i", "aaaa",
+                  TRUE},
+        TraceCase{"EndlessLoopCapitalised",
+                  "n = 0\nFor i=1 To Infinity\nn = n + 1\nt$ = t$ + 'a'\nIf (n = 2) Then\nBreak()\nEnd\nNext i", "aa",
+                  TRUE},
+        // Any other spelling is an expression: a variable that reads 0, so the loop counts
+        // down from 1 to 0.
+        TraceCase{"OtherSpellingIsAnExpression", "For i=1 To INFinity\nt$ = t$ + 'a'\nNext i", "aa", TRUE},
         TraceCase{"EmptyForBodyGoesOn", "For i=1 To 3\nNext i\nt$ = t$ + 'a'", "a", TRUE},
         TraceCase{"CommentsAndNoEffectCommands",
                   "* a comment\nVolumeUp(\"Main\")\nCDTrack(\"Main\")\nt$ = t$ + 'a'", "a", TRUE}),
