@@ -16,6 +16,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
+#include "script/PathMacros.h"
 #include "player/PlayerDlg.h"
 #include "docwriter/ArchiveWriter.h"
 #include "docwriter/DocumentWriter.h"
@@ -690,7 +691,9 @@ TEST(PlayerApp, VersionAndFoldersBeforeAnyDocument) {
     EXPECT_EQ(app.GetSpecialFolder(none, 4), 0u);
     EXPECT_TRUE(none.empty());
   }
+  // The second application object took both places over; the process's own takes them back.
   SetDocumentHost(&theApp);
+  SetPathMacroSource(&theApp);
 }
 
 }  // namespace
