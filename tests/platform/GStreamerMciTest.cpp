@@ -267,17 +267,32 @@ TEST_F(GStreamerMciTest, ModesFollowThePlayInRealTime) {
   EXPECT_EQ(Send(mci, "status beep mode"), "stopped");
   EXPECT_EQ(Send(mci, "status beep position"), "100");
 
-  // A loop goes on past the end until it is stopped.
+  // A loop goes on past the end until it is stopped: its position goes back to the start,
+  // and again, however late the polls come (only a new round moves it back).
   EXPECT_EQ(Send(mci, "play beep from 0 repeat"), "");
   long last = 0;
-  bool wrapped = false;
-  for (const auto looping = Clock::now() + std::chrono::seconds(10); !wrapped && Clock::now() < looping;) {
+  int rounds = 0;
+  for (const auto looping = Clock::now() + std::chrono::seconds(20); rounds < 2 && Clock::now() < looping;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const long now = Number(Send(mci, "status beep position"));
-    wrapped = now < last;
+    if (now < last) ++rounds;
     last = now;
   }
-  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(Send(mci, "status beep mode"), "playing");
+  // Paused for longer than a round (the source runs ahead of the sound), it still goes round.
+  EXPECT_EQ(Send(mci, "pause beep"), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(Send(mci, "resume beep"), "");
+  last = Number(Send(mci, "status beep position"));
+  rounds = 0;
+  for (const auto looping = Clock::now() + std::chrono::seconds(20); rounds < 1 && Clock::now() < looping;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const long now = Number(Send(mci, "status beep position"));
+    if (now < last) ++rounds;
+    last = now;
+  }
+  EXPECT_EQ(rounds, 1);
   EXPECT_EQ(Send(mci, "status beep mode"), "playing");
   EXPECT_EQ(Send(mci, "stop beep"), "");
   EXPECT_EQ(Send(mci, "status beep mode"), "stopped");

@@ -161,17 +161,24 @@ class GstDevice : public MciDevice {
   bool Play(std::optional<uint64_t> from, std::optional<uint64_t> to, bool repeat) override {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint64_t start = from ? *from : PositionLocked();
-    const bool segment = repeat;
     GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE |
-                                                   (segment ? GST_SEEK_FLAG_SEGMENT : 0));
-    if (!SeekLocked(flags, start, to)) return false;
+                                                   (repeat ? GST_SEEK_FLAG_SEGMENT : 0));
+    // The start of the play goes on the bus before the seek: the source may push a short
+    // range to its end, and post its segment-done, before the seek call has returned. A
+    // play that goes on is held first, so that no end of it can follow the start.
+    if (m_mode == Mode::Playing && !Hold()) return false;
+    ++m_nPlay;
+    gst_bus_post(m_pBus, gst_message_new_application(
+                             nullptr, gst_structure_new(kPlayMessage, "play", G_TYPE_UINT, m_nPlay, nullptr)));
     m_from = start;
     m_to = to;
     m_bRepeat = repeat;
     m_bAtEnd = false;
-    ++m_nPlay;
-    gst_bus_post(m_pBus, gst_message_new_application(
-                             nullptr, gst_structure_new(kPlayMessage, "play", G_TYPE_UINT, m_nPlay, nullptr)));
+    if (!SeekLocked(flags, start, to)) {
+      m_mode = Mode::Stopped;
+      m_changed.notify_all();
+      return false;
+    }
     if (gst_element_set_state(m_pPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) return false;
     m_mode = Mode::Playing;
     return true;
@@ -311,13 +318,16 @@ class GstDevice : public MciDevice {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (type == GST_MESSAGE_ERROR) {
         m_mode = Mode::NotReady;
-      } else if (m_mode == Mode::Playing && m_nPlaySeen == m_nPlay) {
-        if (type == GST_MESSAGE_SEGMENT_DONE && m_bRepeat) {
+      } else if (type == GST_MESSAGE_SEGMENT_DONE) {
+        // The source has pushed the whole range, which has not been heard yet; a paused
+        // loop also queues its next round now, or it would never come.
+        if (m_bRepeat && m_nPlaySeen == m_nPlay && (m_mode == Mode::Playing || m_mode == Mode::Paused)) {
           // Round again without a flush, so that the loop has no gap.
           GstSeekFlags flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_SEGMENT | GST_SEEK_FLAG_ACCURATE);
           SeekLocked(flags, m_from, m_to);
-          continue;
         }
+        continue;
+      } else if (m_mode == Mode::Playing && m_nPlaySeen == m_nPlay) {
         m_bAtEnd = true;
         m_mode = Mode::Stopped;
         gst_element_set_state(m_pPipeline, GST_STATE_PAUSED);
