@@ -1,7 +1,8 @@
 // The process entry: hands the command line to the platform, opens the display and runs
 // the application object. With ZVR_HEADLESS=1 in the environment the player runs without
 // a display, on the headless backend and the real clock (the start-up tests run it so),
-// and its MCI devices play without sound, in real time.
+// its MCI devices play without sound, in real time, and each message box is written to
+// stderr and answered as closing it would be.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   const char* headless = std::getenv("ZVR_HEADLESS");
   if (headless != nullptr && std::strcmp(headless, "1") == 0) {
     platform::headless::UseRealClock(true);
+    platform::headless::WriteMessageBoxesToStderr(true);
     platform::GStreamerMci mci(platform::GStreamerMci::AudioOutput::Synchronised);
     platform::SetMci(&mci);
     int code = platform::RunApplication(theApp);

@@ -67,3 +67,29 @@ TEST(MessageBox, AnswersLeftUnusedFailTheTest) {
   // The check drops them, so the listener's own check at the end passes.
   EXPECT_EQ(hl::PendingMessageBoxAnswers(), 0u);
 }
+
+TEST(MessageBox, ADisplayLessRunWritesEachBoxAsOneLineAndClosesIt) {
+  struct Case {
+    const char* text;
+    const char* caption;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Cannot find the file\nZ:\\show.zvd", "ZVR Player", "message box: ZVR Player: Cannot find the file\\nZ:\\show.zvd"},
+      {"one\r\ntwo\rthree\n\n", "Error", "message box: Error: one\\ntwo\\nthree\\n\\n"},
+      // Windows-1252 in, UTF-8 out.
+      {"Caf\xE9 \x80", "Pr\xE9sentation", "message box: Pr\xC3\xA9sentation: Caf\xC3\xA9 \xE2\x82\xAC"},
+      {"", "", "message box: : "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hl::MessageBoxLine(c.text, c.caption), c.line) << c.text;
+
+  // Nothing is queued and nothing fails: each box gets the answer of closing it.
+  hl::WriteMessageBoxesToStderr(true);
+  EXPECT_EQ(MessageBox(nullptr, "Stop?", "Show", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBox(nullptr, "Again?", "Show", MB_RETRYCANCEL), IDCANCEL);
+  // A queued answer is still used.
+  hl::ExpectMessageBox(IDYES, "Go on?");
+  EXPECT_EQ(MessageBox(nullptr, "Go on?", "Show", MB_YESNO), IDYES);
+  hl::Reset();
+  EXPECT_NONFATAL_FAILURE(MessageBox(nullptr, "Stop?", "Show", MB_OK), "unexpected message box");
+}

@@ -256,6 +256,13 @@ TEST_F(StartupProcessTest, PlayerStartsFromPresentationsTheBuilderMade) {
   EXPECT_TRUE(Listening(fromWindows.Pid())) << fromWindows.Stderr();
 }
 
+TEST_F(StartupProcessTest, DisplayLessPlayerWritesItsMessageBoxesOnStderr) {
+  // The player's own executable carries no presentation.
+  Child player(ZVR_PLAYER_EXE, {}, Env(), m_dir.path());
+  EXPECT_EQ(player.Wait(), 0);
+  EXPECT_EQ(player.Stderr(), "message box: ZVR Player: Corrupted Stand Alone file (1)\n");
+}
+
 TEST_F(StartupProcessTest, BadInputToTheBuilderAndThePlayer) {
   m_dir.WriteFile("notes.txt", "not a document");
   const std::vector<std::vector<std::string>> refused = {

@@ -24,6 +24,8 @@ const std::vector<MessageBoxRecord>& ShownMessageBoxes() { return Backend().Show
 size_t PendingMessageBoxAnswers() { return Backend().PendingMessageBoxAnswers(); }
 std::vector<std::string> TakeUnusedMessageBoxAnswers() { return Backend().TakeUnusedMessageBoxAnswers(); }
 
+void WriteMessageBoxesToStderr(bool on) { Backend().SetWriteBoxesToStderr(on); }
+
 void SetFailureHandler(FailureHandler handler) { Backend().SetFailureHandler(std::move(handler)); }
 
 void MouseInput(HWND hWnd, UINT message, int x, int y, WPARAM keys) {

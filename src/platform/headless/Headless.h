@@ -50,6 +50,14 @@ size_t PendingMessageBoxAnswers();
 // Removes the queued answers that no box used and describes each.
 std::vector<std::string> TakeUnusedMessageBoxAnswers();
 
+// A run of the program without a display: every message box writes one line on standard
+// error before it is answered ("message box: " + caption + ": " + text, in UTF-8, each
+// line break written as the two characters "\n") and, unless an answer is queued for it,
+// gets the answer of closing it without that being a fault. Off after Reset.
+void WriteMessageBoxesToStderr(bool on);
+// The line such a box writes, without its line end.
+std::string MessageBoxLine(const std::string& text, const std::string& caption);
+
 // Faults a test should fail on (unexpected box, wrong text, a loop waiting for ever).
 // Without a handler they are written to stderr.
 using FailureHandler = std::function<void(const std::string&)>;

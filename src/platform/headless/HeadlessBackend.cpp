@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/win32/CodePage.h"
 #include "platform/win32/MessageBox.h"
 
 namespace platform::headless {
@@ -107,13 +108,32 @@ void HeadlessBackend::Sleep(DWORD ms) {
   m_dwVirtualNow += ms == 0 ? 1 : ms;
 }
 
+std::string MessageBoxLine(const std::string& text, const std::string& caption) {
+  std::string line = "message box: " + platform::Cp1252ToUtf8(caption) + ": ";
+  const std::string body = platform::Cp1252ToUtf8(text);
+  for (size_t i = 0; i < body.size(); ++i) {
+    // A line break of any of the three kinds is one "\n".
+    if (body[i] == '\r' || body[i] == '\n') {
+      if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+      line += "\\n";
+    } else {
+      line += body[i];
+    }
+  }
+  return line;
+}
+
 int HeadlessBackend::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                                     UINT type) {
   int answer;
+  if (m_bBoxesToStderr) {
+    std::fprintf(stderr, "%s\n", MessageBoxLine(text, caption).c_str());
+    std::fflush(stderr);
+  }
   if (m_expectedBoxes.empty()) {
     answer = platform::MessageBoxCloseAnswer(type);
     m_shownBoxes.push_back({owner, text, caption, type, answer});
-    ReportFailure("unexpected message box " + Describe(text, caption, type));
+    if (!m_bBoxesToStderr) ReportFailure("unexpected message box " + Describe(text, caption, type));
     return answer;
   }
   ExpectedBox expected = m_expectedBoxes.front();
@@ -166,6 +186,7 @@ void HeadlessBackend::Reset() {
   m_idleHandler = nullptr;
   m_expectedBoxes.clear();
   m_shownBoxes.clear();
+  m_bBoxesToStderr = false;
 }
 
 }  // namespace platform::headless

@@ -39,6 +39,8 @@ class HeadlessBackend : public Backend {
   size_t PendingMessageBoxAnswers() const { return m_expectedBoxes.size(); }
   std::vector<std::string> TakeUnusedMessageBoxAnswers();
 
+  void SetWriteBoxesToStderr(bool on) { m_bBoxesToStderr = on; }
+
   void SetFailureHandler(FailureHandler handler) { m_failureHandler = std::move(handler); }
   void ReportFailure(const std::string& text);
 
@@ -64,6 +66,7 @@ class HeadlessBackend : public Backend {
   IdleHandler m_idleHandler;
   std::deque<ExpectedBox> m_expectedBoxes;
   std::vector<MessageBoxRecord> m_shownBoxes;
+  bool m_bBoxesToStderr = false;
   FailureHandler m_failureHandler;
 };
 
