@@ -99,6 +99,14 @@ class IPluginHost {
   // The DLL's file name as the object gave it, path macros expanded.
   virtual std::string GetDllPath() const = 0;
   virtual void Draw(HDC hdc, int left, int top, int width, int height) = 0;
+  // Above 0 the plug-in takes presses and releases of either button, above 1 moves too;
+  // the points are relative to the object's top-left corner.
+  virtual int GetCaptureMouse() const { return 0; }
+  virtual void MouseDown(int /*x*/, int /*y*/) {}
+  virtual void MouseUp(int /*x*/, int /*y*/) {}
+  virtual void MouseMove(int /*x*/, int /*y*/) {}
+  virtual void RMouseDown(int /*x*/, int /*y*/) {}
+  virtual void RMouseUp(int /*x*/, int /*y*/) {}
 };
 
 // Kind 16: the decoder of an animated GIF.

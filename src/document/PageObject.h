@@ -264,6 +264,8 @@ class CPageObject {
   std::vector<BYTE> m_gifData;
   // Helpers of the kinds that have one (ObjectHelpers.h); absent until made.
   std::unique_ptr<IScrollTextBox> m_pScrollText;  // 15, made on the first drawing
+  // Kind 15: set while a press that began in the text area (not the arrow column) is held.
+  int m_bTextDragging = 0;
   std::unique_ptr<ITextField> m_pTextField;       // 22, made on the first drawing
   std::unique_ptr<IEffectGenerator> m_pEffect;    // 20, made on the first drawing
   std::unique_ptr<IPluginHost> m_pPlugin;         // 21

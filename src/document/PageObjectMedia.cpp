@@ -203,9 +203,12 @@ BOOL CPageObject::ScrollTextPress(int x, int y, IPlayerWindow* pPlayer) {
   BOOL drag = FALSE;
   if (x < 0 && y < 0) {
     m_pScrollText->Press(-1, -1);
+    m_bTextDragging = 0;
   } else {
-    drag = m_pScrollText->Press(docrect::Sat(int64_t(x) + m_ptDrawOffset.x - m_rect.left),
-                                docrect::Sat(int64_t(y) + m_ptDrawOffset.y - m_rect.top));
+    const int rx = docrect::Sat(int64_t(x) + m_ptDrawOffset.x - m_rect.left);
+    drag = m_pScrollText->Press(rx, docrect::Sat(int64_t(y) + m_ptDrawOffset.y - m_rect.top));
+    // Left of the 15-pixel arrow column the press drags the text itself.
+    m_bTextDragging = int64_t(rx) <= int64_t(m_rect.right) - m_rect.left - 15 ? 1 : 0;
   }
   if (pPlayer) pPlayer->InvalidateRect(m_rect, TRUE);
   return drag;

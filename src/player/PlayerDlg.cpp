@@ -320,6 +320,15 @@ BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {
     return FALSE;
   }
   g_bInterruptWait = TRUE;
+  m_pageManager.ResetHoverState();
+  // The pages that the press and the drags point into go with the document.
+  m_pPressedObject = nullptr;
+  m_bScrollDrag = 0;
+  if (m_hWnd != nullptr) {
+    CWnd::KillTimer(0);
+    CWnd::KillTimer(4);
+    m_nPageTimerMode = 0;
+  }
   m_pageManager.DeleteAllPages();
   CArchive ar(&file, CArchive::load, 4096);
   Serialize(ar);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "document/DocumentHost.h"
 #include "document/PageManager.h"
 #include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
@@ -37,7 +38,7 @@ extern HCURSOR g_hCursorTable[kCursorTableSize];
 // Ends the wait a script is in; set by page changes, document loads and stop requests.
 extern BOOL g_bInterruptWait;
 
-class CPlayerDlg : public CDialog {
+class CPlayerDlg : public CDialog, public IPlayerWindow {
  public:
   // The dialog template of the player window.
   static constexpr UINT IDD = 20012;
@@ -94,7 +95,7 @@ class CPlayerDlg : public CDialog {
 
   // Starts a program for an object's release action or a command (RunProgram.cpp): mode 1
   // to 4, or 5 for a document in a new player; the exit code when mode 1 waited, else 0.
-  int RunProgram(const std::string& program, const std::string& parameters, int mode);
+  int RunProgram(const std::string& program, const std::string& parameters, int mode) override;
 
   // The document root.
   CPageManager m_pageManager;
@@ -192,7 +193,7 @@ class CPlayerDlg : public CDialog {
   // page, a name holding "CBK_" on the master layer, the master page and the current
   // page, "page::object" on the first page so named in any case (the object in any
   // case too), any other name on the current page. Null when none has it.
-  CPageObject* FindObject(const std::string& name, BOOL bResolveIndex);
+  CPageObject* FindObject(const std::string& name, BOOL bResolveIndex) override;
   // The text of the string variable that a name such as item$ or t$[2] names (blanks
   // around the name ignored); otherwise the name as it was given.
   std::string ResolveIndirectName(const std::string& name);
@@ -203,12 +204,12 @@ class CPlayerDlg : public CDialog {
   int GetObjectVisibility(const std::string& name);
   SIZE GetObjectExtent(const std::string& name);
   // Path macros of a file name, as ExpandPathMacros (script/PathMacros.h) expands them.
-  std::string ExpandPathMacros(const std::string& path);
+  std::string ExpandPathMacros(const std::string& path) override;
   // A display object shows a value: the object of that name (found as FindObject does)
   // gets the text; its rectangle is repainted with the background, the text is measured
   // again and, when that moved the rectangle, the new one is repainted too. Returns the
   // object, null when there is none.
-  CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text);
+  CPageObject* UpdateDisplayObject(const std::string& name, const std::string& text) override;
   // The same for an object already found.
   void SetDisplayText(CPageObject& object, const std::string& text);
 
@@ -310,4 +311,119 @@ class CPlayerDlg : public CDialog {
   void FailLoad(const std::string& message);
   // The message for a file that is no document, honouring m_bQuietOpen.
   void FailNotADocument(const std::string& fileName);
+
+  // ---- the mouse, the keys, the timers and the window's services to the pages
+ public:
+  // The pages' calls into the window (the page manager's back pointer is this window).
+  // (FindObject, ExpandPathMacros, UpdateDisplayObject and RunProgram are the
+  // window's own, above.)
+  BOOL ExecuteScript(CScript* script) override;
+  HWND GetWindowHandle() const override { return m_hWnd; }
+  void InvalidateRect(const RECT& rect, BOOL bErase) override;
+  void TakeFocus() override;
+  void SetTimer(UINT id, UINT milliseconds) override;
+  void KillTimer(UINT id) override;
+  void SetNumericVariable(const std::string& name, double value) override;
+  double GetNumericVariable(const std::string& name) override;
+  void SetStringVariable(const std::string& name, const std::string& value) override;
+  // The window's own forms stay in reach beside the pages' ones.
+  using CWnd::InvalidateRect;
+  using CWnd::KillTimer;
+  using CWnd::SetTimer;
+
+  // A press at the client point on the object the pages found there (null: none):
+  // drags, capture, the grid's cell variables, the plug-in's press, the press script.
+  void OnObjectPress(UINT nFlags, int x, int y, CPageObject* pObject);
+  // Runs the main script of the hot-key object for the key with the modifier states now
+  // held, the current page's before the master layer's; TRUE when one was found.
+  BOOL KeyScript(UINT nKey, CPageObject* pObject);
+  // The keyboard sink's calls: a key or character for the current page's input box
+  // (bChar: a character), Tab to the next box (TRUE when one took the focus), and the
+  // end of editing in every box of the page.
+  void OnInputBoxKey(UINT nKey, BOOL bChar);
+  BOOL FocusNextInputBox();
+  void EndInputBoxEdit();
+  // Dispatches every message that can be taken now, as a waiting script needs; FALSE
+  // when a quit came (it is posted again) or the wait was interrupted meanwhile.
+  BOOL PumpMessages();
+  // The date and time variables, and the position of the video m_pVideoTimeObject plays.
+  void UpdateDateTime();
+  void UpdateVideoPosition(CPageObject* pObject, BOOL bBlank);
+  // Asks every running script to stop and ends the wait it is in.
+  BOOL StopScripts();
+
+  // Page changes as the window performs them: which is a PageMove or -1 for the page of
+  // that name; x and y a client point at which hover is tested again (-1: none).
+  void GotoPage(UINT nFlags, int x, int y, int nWhich, const std::string& strName);
+  // Starts the page that has become current.
+  void ActivatePage();
+  // Runs the current page's enter script (1 when it waits for timer 105, after nDelay ms).
+  int StartPageScript(int nDelay);
+  // The variables of an input box after a change of its text.
+  void UpdateInputBoxVariable(CPageObject* pObject);
+
+  // The press and the drags it began: the press point (for a window drag the pointer
+  // on the screen), the object pressed, a picture's drag scroll from m_ptScrollOrigin,
+  // the window's drag from m_ptWindowAtPress, the capture of a pressed button.
+  POINT m_ptPress{0, 0};
+  CPageObject* m_pPressedObject = nullptr;
+  BYTE m_bScrollDrag = 0;
+  POINT m_ptScrollOrigin{0, 0};
+  BYTE m_bWindowDrag = 0;
+  POINT m_ptWindowAtPress{0, 0};
+  int m_bButtonCapture = 0;
+  // The cursor the hovered object asked for (number m_nObjectCursor + 1), and the grab
+  // cursor while a scrolling text's text is dragged.
+  int m_bObjectCursor = 0;
+  int m_nObjectCursor = 0;
+  int m_bPressCursor = 0;
+  // Videos now in full-screen mode; the window is not dragged while there are any.
+  int m_nFullScreenVideos = 0;
+  // The video whose position the video-position timer publishes, or null.
+  CPageObject* m_pVideoTimeObject = nullptr;
+  // Depth of the scripts that events started (hot keys, script timers); 50 is refused.
+  int m_nScriptDepth = 0;
+  // The page timer: 0 nothing, 2 close (ExitTimer), 3 go to m_strPageTimerTarget.
+  int m_nPageTimerMode = 0;
+  std::string m_strPageTimerTarget;
+  // The objects whose main scripts the script timers 4, 101, 102 and 103 run.
+  std::string m_strScriptTimer;
+  std::string m_strScriptTimerA;
+  std::string m_strScriptTimerB;
+  std::string m_strScriptTimerC;
+  // Every running script is to stop.
+  BYTE m_bStopAll = 0;
+  // Script runs under way now, nested ones counted; a document opened meanwhile waits
+  // for the document switch.
+  int m_nActiveScriptRuns = 0;
+
+ protected:
+  void OnLButtonDown(UINT nFlags, POINT point) override;
+  void OnLButtonUp(UINT nFlags, POINT point) override;
+  void OnMouseMove(UINT nFlags, POINT point) override;
+  void OnLButtonDblClk(UINT nFlags, POINT point) override;
+  void OnRButtonDown(UINT nFlags, POINT point) override;
+  void OnRButtonUp(UINT nFlags, POINT point) override;
+  BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT message) override;
+  void OnTimer(UINT_PTR nIDEvent) override;
+
+ private:
+  // The release's action 5: the document named by the object opens in this window (at
+  // once, or through the document switch while a script runs), on its start page.
+  void OpenDocumentAction(const CPageObject& object, const std::string& document);
+  // Runs an object's main script as an event does: one level deeper, refused at 50.
+  void RunEventScript(CPageObject& object);
+  // The end of a timer's handling: the id goes to the master layer, the current page
+  // and the master page, then the default processing.
+  void TimerTail(UINT id);
+  // Timer handlers of OnTimer that have more than one step.
+  void OnGifTimer(UINT id);
+  void OnScriptTimer(UINT id);
+  void OnPageTimer();
+  // Repaints an object's rectangle (a plug-in after its mouse event).
+  void RepaintObject(const CPageObject& object);
+  // A right press or release for the plug-in of the current page under the point.
+  void RightButtonToPlugin(POINT point, bool bDown);
+  // The grab cursor of a text drag; owned.
+  HCURSOR m_hGrabCursor = nullptr;
 };

@@ -66,6 +66,9 @@ void CPlayerDlg::ConstructWindow() {
   m_template.cx = m_nPageWidth;
   m_template.cy = m_nPageHeight;
   m_hIcon = LoadPlayerIcon(IDI_PLAYER);
+  m_hGrabCursor = LoadPlayerCursor(IDC_PLAYER_GRAB);
+  // The pages run scripts, set timers and repaint through this window.
+  m_pageManager.SetPlayer(this);
   for (int i = 1; i < kCursorTableSize; ++i) {
     UINT resource = CursorResourceAt(i);
     if (resource != 0 && g_hCursorTable[i] == nullptr) g_hCursorTable[i] = LoadPlayerCursor(resource);
@@ -84,6 +87,8 @@ CPlayerDlg::~CPlayerDlg() {
   if (m_hWnd != nullptr) DestroyWindow();
   if (m_hIcon != nullptr) DestroyIcon(m_hIcon);
   m_hIcon = nullptr;
+  if (m_hGrabCursor != nullptr) DestroyCursor(m_hGrabCursor);
+  m_hGrabCursor = nullptr;
 }
 
 void CPlayerDlg::SwitchDisplayMode() {
@@ -351,16 +356,6 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CDialog::WindowProc(message, wParam, lParam);
 }
 
-BOOL CPlayerDlg::PreTranslateMessage(MSG* pMsg) {
-  if (pMsg != nullptr && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)) {
-    // Enter goes to the control that has the focus and never ends the dialog; the
-    // left and right arrows are kept from the dialog's own key handling.
-    if (pMsg->wParam == VK_RETURN) return FALSE;
-    if (pMsg->wParam == VK_LEFT || pMsg->wParam == VK_RIGHT) return TRUE;
-  }
-  return CDialog::PreTranslateMessage(pMsg);
-}
-
 void CPlayerDlg::CloseSteps() {
   if (m_bRememberPosition && m_hWnd != nullptr) {
     RECT window;
@@ -383,20 +378,56 @@ void CPlayerDlg::OnCancel() {
   CPage* pLayer = m_pageManager.m_pMasterLayer.get();
   CPageObject* pExit = pLayer != nullptr ? pLayer->FindObject(kExitObjectName, FALSE) : nullptr;
   if (pExit != nullptr) {
-    // The presentation stays open: the exit object shows and its main script runs.
-    pExit->m_bHidden = 0;
-    if (IPlayerWindow* pPlayer = m_pageManager.m_pPlayer) pPlayer->ExecuteScript(&pExit->m_scripts[1]);
+    // The presentation stays open: the exit object shows (a group with its members) and
+    // its main script runs.
+    pLayer->ShowObject(this, pExit, FALSE, FALSE, &m_pageManager);
+    ExecuteScript(&pExit->m_scripts[SCRIPT_MAIN]);
     if (m_hWnd != nullptr) {
       RECT r = pExit->m_rect;
       r.left -= 1;
       r.top -= 1;
       r.right += 1;
       r.bottom += 1;
-      InvalidateRect(&r);
+      CWnd::InvalidateRect(&r);
     }
     return;
   }
   CloseSteps();
   if (m_hWnd != nullptr) EndDialog(IDCANCEL);
   theApp.m_pPlayerDlg = nullptr;
+}
+
+// ---- what the pages ask of the window
+
+BOOL CPlayerDlg::ExecuteScript(CScript*) {
+  // No script runs yet.
+  return FALSE;
+}
+
+void CPlayerDlg::InvalidateRect(const RECT& rect, BOOL bErase) {
+  if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, &rect, bErase);
+}
+
+void CPlayerDlg::TakeFocus() {
+  if (m_hWnd != nullptr) ::SetFocus(m_hWnd);
+}
+
+void CPlayerDlg::SetTimer(UINT id, UINT milliseconds) {
+  if (m_hWnd != nullptr) ::SetTimer(m_hWnd, id, milliseconds, nullptr);
+}
+
+void CPlayerDlg::KillTimer(UINT id) {
+  if (m_hWnd != nullptr) ::KillTimer(m_hWnd, id);
+}
+
+void CPlayerDlg::SetNumericVariable(const std::string& name, double value) { m_evaluator.SetNumericVar(name, value); }
+
+double CPlayerDlg::GetNumericVariable(const std::string& name) {
+  double value = 0.0;
+  m_evaluator.GetNumericVar(name, value);
+  return value;
+}
+
+void CPlayerDlg::SetStringVariable(const std::string& name, const std::string& value) {
+  m_evaluator.SetStringVar(name, value);
 }

@@ -27,7 +27,7 @@
 #include "docwriter/RecordWriter.h"
 #include "support/PlayerTestSupport.h"
 #include "support/TempDir.h"
-#include "support/TestDocumentHost.h"
+#include "support/PlayerDlgTest.h"
 
 namespace hl = platform::headless;
 using docwriter::DocumentHeader;
@@ -569,31 +569,43 @@ struct CloseCase {
   bool exitOnPage;
   INT_PTR result;  // what the modal loop ends with
   bool scriptRan;
+  bool group = false;  // the exit object is a group of a hidden prompt
 };
 
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeKey : public PlayerWindow, public testing::WithParamInterface<CloseCase> {};
 
-docwriter::ObjectRecord ExitObject() {
+docwriter::ObjectRecord ExitObject(bool group) {
   docwriter::ObjectRecord o;
   o.name = "CBK_EXIT";
   o.hidden = 1;
   o.rect = {10, 10, 40, 30};
   o.withFirstScripts = true;
   o.scripts[1] = docwriter::MarkedScript("exit script");
+  if (group) {
+    o.kind = OBJ_GROUP;
+    o.members = {"Prompt"};
+  }
+  return o;
+}
+
+docwriter::ObjectRecord Prompt() {
+  docwriter::ObjectRecord o;
+  o.name = "Prompt";
+  o.hidden = 1;
+  o.rect = {20, 20, 60, 40};
   return o;
 }
 
 TEST_P(EscapeKey, ClosesUnlessTheMasterLayerHasAnExitObject) {
   const CloseCase& c = GetParam();
   PageManagerRecord pages = OnePage();
-  if (c.exitOnMasterLayer) pages.masterLayer.objects.push_back(ExitObject());
-  if (c.exitOnPage) pages.pages[0].objects.push_back(ExitObject());
-  CPlayerDlg dlg;
+  if (c.exitOnMasterLayer) pages.masterLayer.objects.push_back(ExitObject(c.group));
+  if (c.group) pages.masterLayer.objects.push_back(Prompt());
+  if (c.exitOnPage) pages.pages[0].objects.push_back(ExitObject(false));
+  testsupport::RecordingPlayerDlg dlg;
   Load(dlg, Header(), pages);
-  testsupport::TestPlayerWindow player;
-  dlg.m_pageManager.SetPlayer(&player);
 
   // Escape once the window runs; then, should it still run, the Exit command.
   int step = 0;
@@ -611,11 +623,13 @@ TEST_P(EscapeKey, ClosesUnlessTheMasterLayerHasAnExitObject) {
   EXPECT_EQ(dlg.DoModal(), c.result);
   hl::SetIdleHandler(nullptr);
   EXPECT_EQ(openAfterEscape, c.result == IDOK);
-  EXPECT_EQ(player.m_ran, c.scriptRan ? std::vector<std::string>{"exit script"} : std::vector<std::string>{});
+  EXPECT_EQ(dlg.m_ran, c.scriptRan ? std::vector<std::string>{"exit script"} : std::vector<std::string>{});
   if (c.exitOnMasterLayer) {
     CPageObject* exit = dlg.m_pageManager.m_pMasterLayer->FindObject("CBK_EXIT", FALSE);
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->m_bHidden, 0);
+    // A group shows its members.
+    if (c.group) EXPECT_EQ(dlg.m_pageManager.m_pMasterLayer->FindObject("Prompt", FALSE)->m_bHidden, 0);
   }
   // OnCancel forgets the window; OnOK leaves it until the object goes.
   EXPECT_EQ(theApp.m_pPlayerDlg, c.result == IDOK ? &dlg : nullptr);
@@ -624,6 +638,7 @@ TEST_P(EscapeKey, ClosesUnlessTheMasterLayerHasAnExitObject) {
 INSTANTIATE_TEST_SUITE_P(Cases, EscapeKey,
                          testing::Values(CloseCase{"NoExitObject", false, false, IDCANCEL, false},
                                          CloseCase{"ExitObjectOnMasterLayer", true, false, IDOK, true},
+                                         CloseCase{"ExitGroupOnMasterLayer", true, false, IDOK, true, true},
                                          CloseCase{"ExitObjectOnOrdinaryPage", false, true, IDCANCEL, false}),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 

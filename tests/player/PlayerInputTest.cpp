@@ -1,0 +1,740 @@
+// The player window's mouse, keys and timers on the headless platform, with input queued
+// as the backend queues it: presses and releases with their actions, window and picture
+// drags, double clicks, plug-in mouse events, the cursor, hot keys, the timer dispatch
+// and the pump of a waiting script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/ObjectKind.h"
+#include "document/Page.h"
+#include "docwriter/DocumentWriter.h"
+#include "docwriter/RecordWriter.h"
+#include "platform/headless/Headless.h"
+#include "platform/win32/Cursor.h"
+#include "platform/win32/Keys.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/PathView.h"
+#include "platform/win32/Window.h"
+#include "player/PlayerDlg.h"
+#include "support/PlayerDlgTest.h"
+#include "support/PlayerTestSupport.h"
+#include "support/TempDir.h"
+
+namespace hl = platform::headless;
+using docwriter::DocumentHeader;
+using docwriter::ObjectRecord;
+using docwriter::PageManagerRecord;
+using docwriter::PageRecord;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// An object that takes the mouse, with press and main scripts named after it.
+ObjectRecord Clickable(const std::string& name, std::array<int32_t, 4> rect, int kind = OBJ_PUSH_BUTTON) {
+  ObjectRecord o;
+  o.kind = kind;
+  o.name = name;
+  o.rect = rect;
+  o.clickable = 1;
+  o.withFirstScripts = true;
+  o.scripts[0] = docwriter::MarkedScript(name + " press");
+  o.scripts[1] = docwriter::MarkedScript(name + " main");
+  return o;
+}
+
+ObjectRecord Action(const std::string& name, std::array<int32_t, 4> rect, int action, const std::string& p1 = {},
+                    const std::string& p2 = {}) {
+  ObjectRecord o = Clickable(name, rect);
+  o.action = action;
+  o.actionParams[0] = p1;
+  o.actionParams[1] = p2;
+  return o;
+}
+
+ObjectRecord Hotkey(const std::string& key, const std::string& mark, std::array<int32_t, 3> flags = {}) {
+  ObjectRecord o;
+  o.kind = OBJ_HOT_KEY;
+  o.name = "key " + key;
+  o.hoverTarget = key;
+  o.flags = flags;
+  o.withFirstScripts = true;
+  o.scripts[1] = docwriter::MarkedScript(mark);
+  return o;
+}
+
+PageRecord Page(const std::string& name, std::vector<ObjectRecord> objects = {}) {
+  PageRecord p;
+  p.name = name;
+  p.objects = std::move(objects);
+  p.enterScript = docwriter::MarkedScript("enter " + name);
+  p.exitScript = docwriter::MarkedScript("exit " + name);
+  return p;
+}
+
+DocumentHeader Header(int caption = 0) {
+  DocumentHeader h;
+  h.pageWidth = 200;
+  h.pageHeight = 100;
+  h.caption = caption;
+  return h;
+}
+
+// Dispatches what is queued as the window's modal loop does, keys offered first.
+void Pump() {
+  platform::PumpPending([](MSG& msg) { return CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE; });
+}
+
+POINT TopLeft(HWND hWnd) {
+  RECT r;
+  GetWindowRect(hWnd, &r);
+  return {r.left, r.top};
+}
+
+class PlayerInput : public testing::Test {
+ protected:
+  void Open(const DocumentHeader& header, const PageManagerRecord& pages) {
+    testsupport::LoadIntoPlayer(m_dlg, header, pages);
+    ASSERT_TRUE(m_dlg.Create(CPlayerDlg::IDD));
+    Pump();
+    m_dlg.m_ran.clear();
+  }
+  HWND Wnd() const { return m_dlg.m_hWnd; }
+  void Mouse(UINT message, POINT p, WPARAM keys = 0) {
+    hl::MouseInput(Wnd(), message, p.x, p.y, keys);
+    Pump();
+  }
+  void Press(POINT p) { Mouse(WM_LBUTTONDOWN, p, MK_LBUTTON); }
+  void Release(POINT p) { Mouse(WM_LBUTTONUP, p); }
+  void Click(POINT p) {
+    Press(p);
+    Release(p);
+  }
+  void Key(WPARAM vk) {
+    hl::KeyInput(WM_KEYDOWN, vk);
+    Pump();
+    hl::KeyInput(WM_KEYUP, vk);
+    Pump();
+  }
+  // One tick of a timer the window has set.
+  void Tick(UINT id, DWORD period = 10) {
+    m_dlg.CWnd::SetTimer(id, period);
+    hl::AdvanceClock(period);
+    Pump();
+  }
+  bool TimerSet(UINT id) {
+    // Killing tells whether it was there; it is set again for the test to go on.
+    if (!m_dlg.CWnd::KillTimer(id)) return false;
+    m_dlg.CWnd::SetTimer(id, 100000);
+    return true;
+  }
+  std::string PageName() {
+    CPage* page = m_dlg.m_pageManager.GetCurrentPage();
+    return page != nullptr ? page->m_strName : "<none>";
+  }
+  CPageObject* Object(const std::string& name) {
+    for (CPage* page : {m_dlg.m_pageManager.GetCurrentPage(), m_dlg.m_pageManager.m_pMasterLayer.get()})
+      if (CPageObject* o = page != nullptr ? page->FindObject(name, FALSE) : nullptr) return o;
+    return nullptr;
+  }
+
+  testsupport::RecordingPlayerDlg m_dlg;
+};
+
+// ---- press, move and release
+
+struct PressCase {
+  const char* name;
+  int caption;
+  int fullScreenVideos;
+  POINT press, move, release;  // client points, each at the time it is given
+  bool capturedWhilePressed;
+  Strings ran;
+  POINT windowMoved;
+  bool idleTimerCancelled;
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+
+class PressAndRelease : public PlayerInput, public testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressAndRelease, ActOnlyOnThePressedObjectAndDragTheWindowByItsBackground) {
+  const PressCase& c = GetParam();
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("A", {10, 10, 60, 40}), Clickable("B", {100, 10, 150, 40})})};
+  Open(Header(c.caption), pages);
+  m_dlg.m_nFullScreenVideos = c.fullScreenVideos;
+  // An idle page timer, which a click cancels.
+  m_dlg.m_nPageTimerMode = 3;
+  m_dlg.m_strPageTimerTarget = "IF_IDLE";
+  m_dlg.CWnd::SetTimer(0, 100000);
+  const POINT before = TopLeft(Wnd());
+
+  Press(c.press);
+  EXPECT_EQ(GetCapture() == Wnd(), c.capturedWhilePressed);
+  Mouse(WM_MOUSEMOVE, c.move, MK_LBUTTON);
+  Release(c.release);
+
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(m_dlg.m_ran, c.ran);
+  const POINT after = TopLeft(Wnd());
+  EXPECT_EQ(after.x - before.x, c.windowMoved.x);
+  EXPECT_EQ(after.y - before.y, c.windowMoved.y);
+  EXPECT_EQ(m_dlg.m_nPageTimerMode, c.idleTimerCancelled ? 0 : 3);
+  EXPECT_EQ(TimerSet(0), !c.idleTimerCancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PressAndRelease,
+    testing::Values(
+        PressCase{"SameObject", 0, 0, {20, 20}, {30, 30}, {30, 30}, true, {"A press", "A main"}, {0, 0}, true},
+        PressCase{"AnotherObject", 0, 0, {20, 20}, {120, 20}, {120, 20}, true, {"A press"}, {0, 0}, false},
+        PressCase{"OffTheObject", 0, 0, {20, 20}, {80, 80}, {80, 80}, true, {"A press"}, {0, 0}, false},
+        // The window follows the pointer; the release comes where the pointer stays on it.
+        PressCase{"NoneWithoutCaption", 0, 0, {80, 70}, {95, 60}, {80, 70}, true, {}, {15, -10}, false},
+        PressCase{"NoneWithCaption", 1, 0, {80, 70}, {95, 60}, {95, 60}, false, {}, {0, 0}, false},
+        PressCase{"NoneWhileAVideoIsFullScreen", 0, 1, {80, 70}, {95, 60}, {95, 60}, false, {}, {0, 0}, false},
+        // A release over an object after a press on none is no click on it.
+        PressCase{"NoneThenAnObject", 1, 0, {80, 70}, {20, 20}, {20, 20}, false, {}, {0, 0}, false}),
+    [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerInput, APictureLargerThanItsObjectIsDraggedInItsView) {
+  ObjectRecord picture;
+  picture.kind = OBJ_PICTURE;
+  picture.name = "View";
+  picture.rect = {0, 0, 40, 40};
+  picture.stretched = 0;
+  picture.slots[0] = docwriter::Pixels(docwriter::PixelEncoding::Raw, 100, 100);
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {picture})};
+  Open(Header(), pages);
+
+  Press({20, 20});
+  EXPECT_EQ(GetCapture(), Wnd());
+  Mouse(WM_MOUSEMOVE, {10, 5}, MK_LBUTTON);
+  EXPECT_EQ(Object("View")->m_ptView.x, -10);
+  EXPECT_EQ(Object("View")->m_ptView.y, -15);
+  // The view stops at the picture's far edge.
+  Mouse(WM_MOUSEMOVE, {-100, 0}, MK_LBUTTON);
+  EXPECT_EQ(Object("View")->m_ptView.x, -60);
+  Release({-100, 0});
+  EXPECT_EQ(GetCapture(), nullptr);
+  Mouse(WM_MOUSEMOVE, {30, 30});
+  EXPECT_EQ(Object("View")->m_ptView.x, -60);
+}
+
+TEST_F(PlayerInput, AGridPublishesTheCellUnderThePressAndTheRelease) {
+  ObjectRecord grid = Clickable("Grid", {0, 0, 30, 20}, OBJ_GRID);
+  grid.params = {3, 2, 0, 0, 0};
+  grid.slots[0] = docwriter::Pixels(docwriter::PixelEncoding::Raw, 10, 10);
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {grid})};
+  Open(Header(), pages);
+  std::vector<std::pair<double, double>> cells;
+  m_dlg.m_onScript = [&] {
+    double column = 0, row = 0;
+    m_dlg.m_evaluator.GetNumericVar("MXCOL", column);
+    m_dlg.m_evaluator.GetNumericVar("MXROW", row);
+    cells.emplace_back(column, row);
+  };
+  Press({25, 15});
+  Release({5, 5});
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"Grid press", "Grid main"}));
+  EXPECT_EQ(cells, (std::vector<std::pair<double, double>>{{3, 2}, {1, 1}}));
+}
+
+// ---- the release actions
+
+struct ActionCase {
+  const char* name;
+  int action;
+  const char* parameter;
+  const char* pageAfter;
+  Strings ran;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseAction : public PlayerInput, public testing::WithParamInterface<ActionCase> {};
+
+TEST_P(ReleaseAction, ChangesPagesInsteadOfRunningTheMainScript) {
+  const ActionCase& c = GetParam();
+  PageManagerRecord pages;
+  pages.pages = {Page("First"), Page("Second", {Action("Go", {10, 10, 60, 40}, c.action, c.parameter)}),
+                 Page("Third")};
+  Open(Header(), pages);
+  m_dlg.m_pageManager.GotoPageByName("Second", FALSE);
+  m_dlg.m_ran.clear();
+
+  Click({20, 20});
+  EXPECT_EQ(PageName(), c.pageAfter);
+  EXPECT_EQ(m_dlg.m_ran, c.ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReleaseAction,
+    testing::Values(ActionCase{"First", ACTION_FIRST_PAGE, "", "First", {"Go press", "exit Second", "enter First"}},
+                    ActionCase{"Last", ACTION_LAST_PAGE, "", "Third", {"Go press", "exit Second", "enter Third"}},
+                    ActionCase{"Next", ACTION_NEXT_PAGE, "", "Third", {"Go press", "exit Second", "enter Third"}},
+                    ActionCase{"Previous", ACTION_PREVIOUS_PAGE, "", "First",
+                               {"Go press", "exit Second", "enter First"}},
+                    ActionCase{"NamedInAnyCase", ACTION_GOTO_PAGE, "tHIRD", "Third",
+                               {"Go press", "exit Second", "enter Third"}},
+                    ActionCase{"NamedMissing", ACTION_GOTO_PAGE, "Nowhere", "Second", {"Go press"}},
+                    ActionCase{"NoAction", ACTION_NONE, "", "Second", {"Go press", "Go main"}}),
+    [](const testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerInput, CloseAndMinimiseActions) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Action("Min", {10, 10, 60, 40}, ACTION_MINIMIZE), Action("Close", {100, 10, 150, 40}, ACTION_CLOSE)})};
+  Open(Header(1), pages);
+  Click({20, 20});
+  EXPECT_TRUE(IsIconic(Wnd()));
+  ShowWindow(Wnd(), SW_RESTORE);
+  Pump();
+  Click({120, 20});
+  EXPECT_FALSE(IsWindowVisible(Wnd()));
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"Min press", "Close press"}));
+}
+
+TEST_F(PlayerInput, AReleaseStartsTheProgramOfEveryPageAskedUntilOneHasThePressedObject) {
+  PageManagerRecord pages;
+  pages.masterLayer.objects = {Action("Tool", {10, 50, 60, 90}, ACTION_RUN_1, "tool.exe")};
+  pages.pages = {Page("One", {Action("Other", {10, 50, 60, 90}, ACTION_RUN_2, "other.exe", "-x"),
+                              Clickable("B", {100, 10, 150, 40})})};
+  Open(Header(), pages);
+  // Pressed elsewhere: the layer's and the page's object each start their program.
+  Press({120, 20});
+  Release({20, 60});
+  EXPECT_EQ(m_dlg.m_programs, (Strings{"tool.exe||1", "other.exe|-x|2"}));
+  EXPECT_EQ(m_dlg.m_ran, Strings{"B press"});
+  // Pressed on the layer's object: the layer has it, the page is not asked.
+  m_dlg.m_programs.clear();
+  m_dlg.m_ran.clear();
+  Click({20, 60});
+  EXPECT_EQ(m_dlg.m_programs, Strings{"tool.exe||1"});
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"Tool press", "Tool main"}));
+}
+
+// The document an object opens in this window: at once, or through the document
+// switch when the release came inside a running script's wait.
+class OpenDocument : public PlayerInput {
+ protected:
+  void SetUp() override {
+    DocumentHeader other = Header();
+    other.title = "Other";
+    PageManagerRecord otherPages;
+    otherPages.pages = {Page("Alpha"), Page("Beta")};
+    const docwriter::Bytes doc = docwriter::WriteDocument(other, otherPages);
+    m_dir.WriteFile("other.zvd", std::string(doc.begin(), doc.end()));
+    m_path = platform::UnixToWindows(m_dir / "other.zvd");
+  }
+  void OpenWith(const std::string& secondParameter) {
+    PageManagerRecord pages;
+    pages.pages = {Page("First"), Page("Second", {Action("Open", {10, 10, 60, 40}, ACTION_OPEN_DOCUMENT, m_path,
+                                                         secondParameter)})};
+    DocumentHeader h = Header();
+    h.title = "Show";
+    Open(h, pages);
+    m_dlg.m_pageManager.GotoPageByName("Second", FALSE);
+    m_dlg.m_ran.clear();
+  }
+  testsupport::TempDir m_dir;
+  std::string m_path;
+};
+
+TEST_F(OpenDocument, AtOnceOnItsStartPage) {
+  OpenWith(" x ,  Beta ");
+  m_dlg.m_nPageTimerMode = 3;
+  m_dlg.CWnd::SetTimer(0, 100000);
+  m_dlg.CWnd::SetTimer(4, 100000);
+  Click({20, 20});
+  EXPECT_EQ(m_dlg.m_strTitle, "Other");
+  EXPECT_EQ(PageName(), "Beta");
+  // The new document's first page is left for the start page.
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"Open press", "exit Second", "exit Alpha", "enter Beta"}));
+  EXPECT_EQ(m_dlg.m_strStartPage, "");
+  EXPECT_EQ(m_dlg.m_nPageTimerMode, 0);
+  EXPECT_FALSE(TimerSet(0));
+  EXPECT_FALSE(TimerSet(4));
+  EXPECT_EQ(m_dlg.m_pPressedObject, nullptr);
+}
+
+TEST_F(OpenDocument, InsideARunningScriptThroughTheDocumentSwitch) {
+  OpenWith("Beta");
+  Press({20, 20});
+  // The release arrives while a script waits in the pump.
+  m_dlg.m_nActiveScriptRuns = 1;
+  hl::MouseInput(Wnd(), WM_LBUTTONUP, 20, 20);
+  EXPECT_FALSE(m_dlg.PumpMessages());
+  EXPECT_EQ(m_dlg.m_strTitle, "Show");
+  EXPECT_EQ(PageName(), "Second");
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"Open press", "exit Second"}));
+  EXPECT_EQ(m_dlg.m_strPendingDoc, m_path);
+  EXPECT_EQ(m_dlg.m_strPendingPage, "Beta");
+  EXPECT_TRUE(m_dlg.m_bStopAll);
+  EXPECT_TRUE(TimerSet(IDT_SWITCH_DOCUMENT));
+  m_dlg.m_nActiveScriptRuns = 0;
+}
+
+TEST_F(OpenDocument, InANewPlayerThroughTheProgramStart) {
+  OpenWith("new_window,Beta");
+  Click({20, 20});
+  EXPECT_EQ(m_dlg.m_programs, Strings{m_path + "|new_window,Beta|5"});
+  EXPECT_EQ(m_dlg.m_strTitle, "Show");
+  EXPECT_EQ(m_dlg.m_ran, Strings{"Open press"});
+}
+
+// ---- double click, right button and plug-ins
+
+struct FakeField : ITextField {
+  void SetColors(COLORREF, COLORREF) override {}
+  void SetFlags(int, int) override {}
+  void SetInputKind(int) override {}
+  std::string GetText() const override { return ""; }
+  void SetRect(const RECT&) override {}
+  void Draw(HDC) override {}
+  int GetWidth() const override { return 0; }
+  BOOL HasFocus() const override { return FALSE; }
+  void KillFocus() override {}
+  void OnMouseMove(int, int) override {}
+  void OnLButtonDown(int, int) override {}
+  void OnLButtonUp(int, int) override {}
+  void SelectAll() override { ++*m_pSelected; }
+  int* m_pSelected = nullptr;
+};
+
+TEST_F(PlayerInput, DoubleClickSelectsAnInputBoxsTextAndPressesAnythingElse) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("Box", {10, 10, 60, 40}, OBJ_INPUT_BOX), Clickable("A", {100, 10, 150, 40})})};
+  Open(Header(), pages);
+  int selected = 0;
+  auto field = std::make_unique<FakeField>();
+  field->m_pSelected = &selected;
+  Object("Box")->m_pTextField = std::move(field);
+
+  Mouse(WM_LBUTTONDBLCLK, {20, 20}, MK_LBUTTON);
+  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(m_dlg.m_ran, Strings{});
+  Mouse(WM_LBUTTONDBLCLK, {120, 20}, MK_LBUTTON);
+  EXPECT_EQ(m_dlg.m_ran, Strings{"A press"});
+  EXPECT_EQ(GetCapture(), Wnd());
+}
+
+struct FakePlugin : IPluginHost {
+  BOOL IsLoaded() const override { return TRUE; }
+  std::string GetDllPath() const override { return ""; }
+  void Draw(HDC, int, int, int, int) override {}
+  int GetCaptureMouse() const override { return m_nCapture; }
+  void MouseDown(int x, int y) override { Log("down", x, y); }
+  void MouseUp(int x, int y) override { Log("up", x, y); }
+  void MouseMove(int x, int y) override { Log("move", x, y); }
+  void RMouseDown(int x, int y) override { Log("rdown", x, y); }
+  void RMouseUp(int x, int y) override { Log("rup", x, y); }
+  void Log(const char* what, int x, int y) { m_events.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y)); }
+  int m_nCapture = 0;
+  Strings m_events;
+};
+
+TEST_F(PlayerInput, APlugInGetsTheMouseItAsksFor) {
+  struct Case {
+    int capture;
+    Strings events;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {1, {"down 5,7", "up 5,7", "rdown 6,8", "rup 6,8"}},
+      {2, {"move 4,6", "down 5,7", "up 5,7", "rdown 6,8", "rup 6,8"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capture);
+    PageManagerRecord pages;
+    pages.pages = {Page("One", {Clickable("Plug", {20, 30, 80, 70}, OBJ_PLUGIN)})};
+    testsupport::RecordingPlayerDlg dlg;
+    testsupport::LoadIntoPlayer(dlg, Header(), pages);
+    ASSERT_TRUE(dlg.Create(CPlayerDlg::IDD));
+    auto plugin = std::make_unique<FakePlugin>();
+    plugin->m_nCapture = c.capture;
+    FakePlugin* host = plugin.get();
+    dlg.m_pageManager.GetCurrentPage()->FindObject("Plug", FALSE)->m_pPlugin = std::move(plugin);
+    for (auto [message, x, y] : {std::tuple{WM_MOUSEMOVE, 24, 36}, {WM_LBUTTONDOWN, 25, 37}, {WM_LBUTTONUP, 25, 37},
+                                 {WM_RBUTTONDOWN, 26, 38}, {WM_RBUTTONUP, 26, 38}}) {
+      hl::MouseInput(dlg.m_hWnd, message, x, y);
+      Pump();
+    }
+    EXPECT_EQ(host->m_events, c.events);
+    EXPECT_EQ(dlg.m_ran, (Strings{"Plug press", "Plug main"}));
+  }
+}
+
+// ---- the cursor
+
+struct FakeScrollText : IScrollTextBox {
+  void SetText(const std::string&) override {}
+  void Layout(int, int, int, int, int) override {}
+  void Draw(HDC, int) override {}
+  int GetPosition() const override { return 0; }
+  BOOL Press(int x, int y) override { return x >= 0 && y >= 0; }
+  BOOL Drag(int) override { return FALSE; }
+};
+
+struct CursorCase {
+  const char* name;
+  int pageCursor;
+  int objectCursor;
+  int objectKind;
+  bool dragText;  // a press in a scrolling text's text
+  int expected;   // the table's number, 0: the default (nothing set), -1: the grab cursor
+};
+
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+
+class Cursor : public PlayerInput, public testing::WithParamInterface<CursorCase> {};
+
+TEST_P(Cursor, TextDragBeatsTheHoveredObjectWhichBeatsThePage) {
+  const CursorCase& c = GetParam();
+  ObjectRecord o = Clickable("Thing", {10, 10, 110, 60}, c.objectKind);
+  o.options[5] = c.objectCursor;
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {o})};
+  // The record keeps the number plus one.
+  pages.pages[0].cursor = c.pageCursor + 1;
+  Open(Header(), pages);
+  if (c.objectKind == OBJ_SCROLL_TEXT) Object("Thing")->m_pScrollText = std::make_unique<FakeScrollText>();
+
+  Mouse(WM_MOUSEMOVE, {20, 20});
+  if (c.dragText) Press({20, 20});
+  SetCursor(nullptr);
+  SendMessage(Wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (c.expected == -1) {
+    const platform::CursorImage* image = platform::FindCursorImage(GetCursor());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->xHotSpot, 7);
+    EXPECT_EQ(image->yHotSpot, 7);
+  } else {
+    EXPECT_EQ(GetCursor(), c.expected == 0 ? nullptr : g_hCursorTable[c.expected]);
+  }
+  if (c.dragText) {
+    // The release ends the text drag's cursor.
+    Release({20, 20});
+    SetCursor(nullptr);
+    SendMessage(Wnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(Wnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), g_hCursorTable[c.pageCursor]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Cursor,
+    testing::Values(CursorCase{"PageCursor", 3, 0, OBJ_PUSH_BUTTON, false, 3},
+                    CursorCase{"ObjectBeatsPage", 3, 5, OBJ_PUSH_BUTTON, false, 5},
+                    CursorCase{"ObjectOnAHotspot", 3, 17, OBJ_HOTSPOT, false, 17},
+                    CursorCase{"EmptyCustomSlotFallsToThePage", 3, 13, OBJ_PUSH_BUTTON, false, 3},
+                    CursorCase{"KindWithoutCursorFallsToThePage", 3, 5, OBJ_SCROLL_TEXT, false, 3},
+                    CursorCase{"EmptyCustomSlotOnThePage", 12, 0, OBJ_PUSH_BUTTON, false, 0},
+                    CursorCase{"NumberBeyondTheTable", 18, 0, OBJ_PUSH_BUTTON, false, 0},
+                    CursorCase{"NoCursorAtAll", 0, 0, OBJ_PUSH_BUTTON, false, 0},
+                    CursorCase{"TextDragGrabs", 3, 5, OBJ_SCROLL_TEXT, true, -1}),
+    [](const testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
+
+// ---- keys
+
+struct KeyCase {
+  const char* name;
+  WPARAM key;
+  std::vector<int> held;  // held down while the key is pressed
+  Strings ran;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HotKey : public PlayerInput, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(HotKey, NamesTheKeyAndRunsTheCurrentPagesObjectFirst) {
+  const KeyCase& c = GetParam();
+  PageManagerRecord pages;
+  pages.masterLayer.objects = {Hotkey("Q", "layer Q"), Hotkey("M", "layer M")};
+  pages.pages = {Page("One", {Hotkey("Q", "page Q"), Hotkey("A", "page A"), Hotkey("", "page no name"),
+                              Hotkey("LEFT", "page LEFT"), Hotkey("UP", "page UP"), Hotkey("DELETE", "page DELETE"),
+                              Hotkey("F1", "page F1"), Hotkey("SPACE", "page SPACE"),
+                              // Only with Ctrl held (and neither Shift nor Alt).
+                              Hotkey("K", "page ctrl K", {1, 0, 1})})};
+  Open(Header(), pages);
+  for (int vk : c.held) hl::SetKeyState(vk, true);
+  Key(c.key);
+  for (int vk : c.held) hl::SetKeyState(vk, false);
+  EXPECT_EQ(m_dlg.m_ran, c.ran);
+  EXPECT_TRUE(IsWindowVisible(Wnd()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HotKey,
+    testing::Values(KeyCase{"F2IsQOfThePage", VK_F2, {}, {"page Q"}},
+                    KeyCase{"OnlyOnTheMasterLayer", 'M', {}, {"layer M"}},
+                    KeyCase{"NumericPadOneIsA", 0x61, {}, {"page A"}},
+                    KeyCase{"ShiftAloneHasNoName", VK_SHIFT, {}, {"page no name"}},
+                    KeyCase{"LastArrowHeldWins", 'X', {VK_DOWN, VK_LEFT}, {"page LEFT"}},
+                    KeyCase{"ArrowPressed", VK_UP, {}, {"page UP"}},
+                    KeyCase{"Delete", VK_DELETE, {}, {"page DELETE"}},
+                    KeyCase{"F1", VK_F1, {}, {"page F1"}},
+                    KeyCase{"Space", VK_SPACE, {}, {"page SPACE"}},
+                    KeyCase{"ModifiersAsAsked", 'K', {VK_CONTROL}, {"page ctrl K"}},
+                    KeyCase{"ModifiersMissing", 'K', {}, {}},
+                    KeyCase{"ModifiersBeyondThoseAsked", 'K', {VK_CONTROL, VK_SHIFT}, {}},
+                    KeyCase{"NoSuchKey", 'Z', {}, {}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerInput, HotKeyScriptsNestNoDeeperThanFifty) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Hotkey("Q", "page Q")})};
+  Open(Header(), pages);
+  m_dlg.m_nScriptDepth = 48;
+  Key(VK_F2);
+  EXPECT_EQ(m_dlg.m_ran, Strings{"page Q"});
+  m_dlg.m_nScriptDepth = 49;
+  hl::ExpectMessageBox(IDOK, "Recursion in Script reached 50 levels.");
+  Key(VK_F2);
+  EXPECT_EQ(m_dlg.m_ran, Strings{"page Q"});
+  EXPECT_EQ(m_dlg.m_nScriptDepth, 49);
+}
+
+// ---- timers
+
+TEST_F(PlayerInput, TheDeferredEnterScriptWaitsForTheWindowToShow) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One")};
+  Open(Header(), pages);
+  ShowWindow(Wnd(), SW_HIDE);
+  Tick(105);
+  EXPECT_EQ(m_dlg.m_ran, Strings{});
+  EXPECT_TRUE(TimerSet(105));
+  ShowWindow(Wnd(), SW_SHOW);
+  Tick(105);
+  EXPECT_EQ(m_dlg.m_ran, Strings{"enter One"});
+  EXPECT_FALSE(TimerSet(105));
+}
+
+struct ScriptTimerCase {
+  UINT id;
+  const char* name;  // the object name the timer was given
+  Strings ran;
+};
+
+TEST_F(PlayerInput, ScriptTimersRunTheirObjectOnceAndAnEmptyNameNothing) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("Target", {0, 0, 5, 5})})};
+  Open(Header(), pages);
+  const ScriptTimerCase cases[] = {
+      {4, "", {}},
+      {4, "Target", {"Target main"}},
+      {101, "Target", {"Target main"}},
+      {102, "Target", {"Target main"}},
+      {103, "Target", {"Target main"}},
+      {103, "Missing", {}},
+  };
+  for (const ScriptTimerCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.name);
+    m_dlg.m_ran.clear();
+    std::string* names[] = {&m_dlg.m_strScriptTimer, &m_dlg.m_strScriptTimerA, &m_dlg.m_strScriptTimerB,
+                            &m_dlg.m_strScriptTimerC};
+    *names[c.id == 4 ? 0 : c.id - 100] = c.name;
+    Tick(c.id);
+    EXPECT_EQ(m_dlg.m_ran, c.ran);
+    EXPECT_FALSE(TimerSet(c.id));
+  }
+}
+
+TEST_F(PlayerInput, TimerEightIsKilled) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One")};
+  Open(Header(), pages);
+  Tick(8);
+  EXPECT_FALSE(TimerSet(8));
+}
+
+struct PageTimerCase {
+  const char* name;
+  int mode;
+  const char* target;
+  const char* pageAfter;
+  Strings ran;
+  bool closed;
+};
+
+void PrintTo(const PageTimerCase& c, std::ostream* os) { *os << c.name; }
+
+class PageTimer : public PlayerInput, public testing::WithParamInterface<PageTimerCase> {};
+
+TEST_P(PageTimer, ClosesOrGoesToItsTarget) {
+  const PageTimerCase& c = GetParam();
+  PageManagerRecord pages;
+  pages.pages = {Page("First"), Page("Second"), Page("Third")};
+  Open(Header(), pages);
+  m_dlg.m_pageManager.GotoPageByName("Second", FALSE);
+  m_dlg.m_ran.clear();
+  m_dlg.m_nPageTimerMode = c.mode;
+  m_dlg.m_strPageTimerTarget = c.target;
+  m_dlg.CWnd::SetTimer(4, 100000);
+  Tick(0);
+  EXPECT_EQ(PageName(), c.pageAfter);
+  EXPECT_EQ(m_dlg.m_ran, c.ran);
+  EXPECT_EQ(IsWindowVisible(Wnd()), !c.closed);
+  EXPECT_EQ(m_dlg.m_nPageTimerMode, c.mode == 2 || c.mode == 3 ? 0 : c.mode);
+  // Modes 2 and 3 end the page timer and the script timer with it.
+  EXPECT_EQ(TimerSet(4), c.mode != 2 && c.mode != 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageTimer,
+    testing::Values(PageTimerCase{"Close", 2, "", "Second", {}, true},
+                    PageTimerCase{"NextPage", 3, "", "Third", {"exit Second", "enter Third"}, false},
+                    PageTimerCase{"IfIdle", 3, "IF_IDLE", "Third", {"exit Second", "enter Third"}, false},
+                    PageTimerCase{"ThisScript", 3, "THIS_SCRIPT", "Second", {"enter Second"}, false},
+                    PageTimerCase{"ThisPage", 3, "THIS_PAGE", "Second", {"enter Second"}, false},
+                    PageTimerCase{"NamedPage", 3, "first", "First", {"exit Second", "enter First"}, false},
+                    PageTimerCase{"MissingPage", 3, "Nowhere", "Second", {}, false},
+                    PageTimerCase{"NoMode", 0, "Third", "Second", {}, false}),
+    [](const testing::TestParamInfo<PageTimerCase>& info) { return std::string(info.param.name); });
+
+// ---- the pump of a waiting script
+
+TEST_F(PlayerInput, PumpHandsOutWhatIsDueAndTellsOfAQuitOrAnInterrupt) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("Target", {0, 0, 5, 5}), Hotkey("Q", "page Q")}), Page("Two")};
+  Open(Header(), pages);
+
+  // A set interrupt is one of an earlier wait; a due timer, a paint and a key are handed out.
+  g_bInterruptWait = TRUE;
+  m_dlg.m_strScriptTimer = "Target";
+  m_dlg.CWnd::SetTimer(4, 10);
+  m_dlg.m_strScriptTimerA = "Target";
+  m_dlg.CWnd::SetTimer(101, 50);
+  hl::AdvanceClock(10);
+  m_dlg.Invalidate(FALSE);
+  hl::KeyInput(WM_KEYDOWN, VK_F2);
+  EXPECT_TRUE(m_dlg.PumpMessages());
+  EXPECT_FALSE(g_bInterruptWait);
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"page Q", "Target main"}));
+  EXPECT_FALSE(GetUpdateRect(Wnd(), nullptr, FALSE));
+  EXPECT_TRUE(TimerSet(101));
+
+  // A page change inside the pump interrupts the wait.
+  m_dlg.m_ran.clear();
+  m_dlg.m_nPageTimerMode = 3;
+  m_dlg.CWnd::SetTimer(0, 10);
+  hl::AdvanceClock(10);
+  EXPECT_FALSE(m_dlg.PumpMessages());
+  EXPECT_EQ(PageName(), "Two");
+
+  // A quit ends the wait and stays for the loops outside.
+  PostQuitMessage(3);
+  EXPECT_FALSE(m_dlg.PumpMessages());
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 3u);
+}
+
+}  // namespace
