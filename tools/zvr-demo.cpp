@@ -1,5 +1,6 @@
 // Writes the demo presentation: three pages of 640 x 480 with colours, a picture this
-// tool paints and encodes as JPEG, text objects and shapes, in a window with a caption.
+// tool paints and encodes as JPEG, text objects and shapes, and buttons that change
+// pages, in a window without a caption that is dragged by its background.
 //
 //   zvr-demo OUTPUT.zvd
 #include <cmath>
@@ -109,7 +110,10 @@ ObjectRecord Box(const std::string& name, int kind, std::array<int32_t, 4> rect,
   return o;
 }
 
-ObjectRecord Button(const std::string& name, const std::string& caption, int left, int action) {
+// A button whose release performs the action; while the pointer is over it, the object
+// named by `hint` shows.
+ObjectRecord Button(const std::string& name, const std::string& caption, int left, int action,
+                    const std::string& hint = {}) {
   ObjectRecord o;
   o.kind = 11;
   o.name = name;
@@ -118,6 +122,15 @@ ObjectRecord Button(const std::string& name, const std::string& caption, int lef
   o.colors = {Rgb(212, 208, 200), Rgb(0, 0, 0), Rgb(212, 208, 200)};
   o.action = action;
   o.clickable = 1;
+  o.hoverTarget = hint;
+  return o;
+}
+
+// A text that shows only while the pointer is over the button that names it.
+ObjectRecord Hint(const std::string& name, const std::string& text, int top, uint32_t color) {
+  ObjectRecord o = Text(name, text, 40, top, 18, color);
+  o.hidden = 1;
+  o.hiddenInitially = 1;
   return o;
 }
 
@@ -130,8 +143,9 @@ PageRecord Welcome() {
       Text("Title", "ZVR Player", 40, 60, 48, Rgb(255, 255, 255)),
       Text("Subtitle", "A presentation in three pages", 40, 118, 20, Rgb(210, 225, 255)),
       Box("Sun", 7, {460, 200, 600, 340}, Rgb(250, 200, 40), Rgb(200, 120, 0)),
-      Text("Hint", "Press Escape to close the presentation.", 40, 360, 18, Rgb(230, 230, 230)),
-      Button("Next", "Next", 480, 9),
+      Text("Hint", "Drag the window by its background; Escape closes it.", 40, 360, 18, Rgb(230, 230, 230)),
+      Hint("NextHint", "On to a picture", 390, Rgb(250, 200, 40)),
+      Button("Next", "Next", 480, 9, "NextHint"),
   };
   return p;
 }
@@ -148,8 +162,10 @@ PageRecord Picture() {
   p.background = picture;
   p.objects = {
       Text("Caption", "A picture made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
-      Button("Back", "Back", 40, 10),
-      Button("Next", "Next", 480, 9),
+      Hint("BackHint", "Back to the start", 380, Rgb(255, 255, 255)),
+      Hint("NextHint", "On to the shapes", 380, Rgb(255, 255, 255)),
+      Button("Back", "Back", 40, 10, "BackHint"),
+      Button("Next", "Next", 480, 9, "NextHint"),
   };
   return p;
 }
@@ -166,8 +182,9 @@ PageRecord Shapes() {
       Box("Wide", 7, {440, 140, 600, 240}, Rgb(40, 80, 200), Rgb(0, 0, 0)),
       line,
       Text("Footer", "The end of the demo.", 40, 300, 20, Rgb(80, 80, 80)),
+      Hint("CloseHint", "Close the presentation", 390, Rgb(160, 30, 30)),
       Button("First", "Start again", 40, 7),
-      Button("Close", "Close", 480, 6),
+      Button("Close", "Close", 480, 6, "CloseHint"),
   };
   return p;
 }
@@ -181,7 +198,7 @@ int main(int argc, char** argv) {
   }
   docwriter::DocumentHeader header;
   header.title = "ZVR Player demo";
-  header.caption = 1;
+  header.caption = 0;
   header.minimizeBox = 1;
   header.pageWidth = kWidth;
   header.pageHeight = kHeight;

@@ -25,11 +25,13 @@
 #include "support/TempDir.h"
 
 // X last: its macros (None, Bool, Status...) would break the headers above.
-#include "support/XTestInput.h"
+#include "PlayerProcess.h"
 
 using testsupport::Child;
 using testsupport::Clock;
 using testsupport::TempDir;
+using testsupport::xinput::Viewable;
+using testsupport::xinput::WaitForWindow;
 namespace xi = testsupport::xinput;
 
 namespace {
@@ -50,42 +52,6 @@ const char* AnswerName(Answer a) {
     case Answer::Close: return "WindowManagersClose";
   }
   return "?";
-}
-
-// The test's own connection to the display, apart from any GTK of this process.
-class XConnection {
- public:
-  XConnection() : m_display(XOpenDisplay(nullptr)) {
-    if (m_display != nullptr) m_quiet = std::make_unique<xi::QuietErrors>(m_display);
-  }
-  ~XConnection() {
-    m_quiet.reset();
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-  XConnection(const XConnection&) = delete;
-  XConnection& operator=(const XConnection&) = delete;
-  Display* Get() const { return m_display; }
-
- private:
-  Display* m_display;
-  std::unique_ptr<xi::QuietErrors> m_quiet;
-};
-
-bool Viewable(Display* d, ::Window w) {
-  XWindowAttributes attributes;
-  XSync(d, False);
-  return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
-}
-
-// The first viewable top-level window with the title, once there is one.
-std::optional<::Window> WaitForWindow(Display* d, const std::string& title, Clock::time_point deadline) {
-  for (;;) {
-    XSync(d, False);
-    std::vector<::Window> found = xi::ViewableWindows(d, title);
-    if (!found.empty()) return found.front();
-    if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
 }
 
 bool WaitGone(Display* d, ::Window w, Clock::time_point deadline) {
@@ -155,31 +121,8 @@ struct Scenario {
   int boxes = 1;
 };
 
-class PlayerBox : public testing::TestWithParam<Answer> {
+class PlayerBox : public testsupport::PlayerProcessTest, public testing::WithParamInterface<Answer> {
  protected:
-  void SetUp() override {
-    if (m_x.Get() == nullptr) GTEST_FAIL() << "no X display to test on (these tests run under xvfb-run)";
-    m_dir.MakeDir("tmp");
-  }
-
-  std::vector<std::string> Env() const {
-    return {"XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"), "XDG_DATA_HOME=" + (m_dir / "data"),
-            "XDG_CONFIG_HOME=" + (m_dir / "config")};
-  }
-
-  // A stand-alone presentation of the document, made by the builder from the player.
-  std::string Presentation(const std::string& name, const docwriter::Bytes& doc, bool oneInstance = false) {
-    m_dir.WriteFile(name + ".zvd", std::string(doc.begin(), doc.end()));
-    std::vector<std::string> args = {"--player", ZVR_PLAYER_EXE, "--document", m_dir / (name + ".zvd"), "-o",
-                                     m_dir / name};
-    if (oneInstance) {
-      args.insert(args.end(), {"--one-instance", "--mutex", "Box show " + name});
-    }
-    Child build(ZVR_STANDALONE_TOOL, args, {});
-    EXPECT_EQ(build.Wait(), 0) << build.Stderr();
-    return m_dir / name;
-  }
-
   // Waits for the box, answers it and checks what follows. `player` shows the box.
   void AnswerAndGoOn(Child& player, const Scenario& s, Answer answer) {
     Display* d = m_x.Get();
@@ -203,9 +146,6 @@ class PlayerBox : public testing::TestWithParam<Answer> {
     EXPECT_EQ(ToolkitComplaints(player.Stderr()), std::vector<std::string>{}) << s.name;
   }
 
-  XConnection m_x;
-  TempDir m_dir;
-  TempDir m_runtime;
 };
 
 docwriter::Bytes GoodDocument(const std::string& title) {

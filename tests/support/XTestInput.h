@@ -10,7 +10,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport::xinput {
@@ -121,6 +125,61 @@ inline std::vector<::Window> ViewableWindows(Display* display, const std::string
 struct Point {
   int x, y;
 };
+
+// The test's own connection to the display, apart from any GTK of this process, with
+// other clients' vanishing windows kept quiet.
+class XConnection {
+ public:
+  XConnection() : m_display(XOpenDisplay(nullptr)) {
+    if (m_display != nullptr) m_quiet = std::make_unique<QuietErrors>(m_display);
+  }
+  ~XConnection() {
+    m_quiet.reset();
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+  Display* Get() const { return m_display; }
+
+ private:
+  Display* m_display;
+  std::unique_ptr<QuietErrors> m_quiet;
+};
+
+inline bool Viewable(Display* d, ::Window w) {
+  XWindowAttributes attributes;
+  XSync(d, False);
+  return XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first viewable top-level window with the title, once there is one.
+inline std::optional<::Window> WaitForWindow(Display* d, const std::string& title,
+                                             std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    XSync(d, False);
+    std::vector<::Window> found = ViewableWindows(d, title);
+    if (!found.empty()) return found.front();
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The window's top-left corner on the screen.
+inline Point ScreenPosition(Display* d, ::Window w) {
+  int x = 0, y = 0;
+  ::Window child;
+  XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+// The colour of one pixel of the window as 0xRRGGBB.
+inline unsigned long PixelAt(Display* d, ::Window w, int x, int y) {
+  XImage* image = XGetImage(d, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return ~0ul;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
 
 // Where a click answers a message box of ours that has one button (OK), given the
 // size of the box's X window. The boxes are GTK message dialogs, which spread their
