@@ -10,6 +10,7 @@
 #include "document/RecordReader.h"
 #include "platform/framework/Archive.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
@@ -336,6 +337,20 @@ BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {
   ar.Close();
   file.Close();
   return m_bLoadFailed ? FALSE : TRUE;
+}
+
+void CPlayerDlg::ApplyPaletteFallback() {
+  HDC hdcScreen = GetDC(nullptr);
+  const bool palette = (GetDeviceCaps(hdcScreen, RASTERCAPS) & RC_PALETTE) != 0;
+  ReleaseDC(nullptr, hdcScreen);
+  if (!palette) return;
+  if (m_nPaletteFallbackMode == 1) {
+    // Whatever comes of it, the window shows what is there now.
+    OpenDocumentFile(ExpandPathMacros(m_strPaletteFallbackDoc));
+    if (m_hWnd != nullptr) Invalidate(FALSE);
+  } else if (m_nPaletteFallbackMode == 2) {
+    m_pageManager.GotoPageByName(m_strPaletteFallbackPage, TRUE);
+  }
 }
 
 void CPlayerDlg::FailNotADocument(const std::string& fileName) {

@@ -293,7 +293,8 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void PlaceWindow();
   // The shape region built from the page manager's mask or polygon, or null.
   HRGN MakeShapeRegion();
-  // The steps of OnOK before the dialog ends.
+  // The steps of OnOK before the dialog ends: scripts stopped, the page stopped, the
+  // position kept, the task-switch lock undone.
   void CloseSteps();
   // The activation message of a hand-off, on the running player.
   void OnHandOff(ATOM atom);
@@ -351,6 +352,9 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void UpdateVideoPosition(CPageObject* pObject, BOOL bBlank);
   // Asks every running script to stop and ends the wait it is in.
   BOOL StopScripts();
+  // On a palette display (256 colours or fewer): the document's fallback document
+  // (mode 1) or page (mode 2) takes over.
+  void ApplyPaletteFallback();
 
   // Page changes as the window performs them: which is a PageMove or -1 for the page of
   // that name; x and y a client point at which hover is tested again (-1: none).

@@ -17,7 +17,8 @@ void CPlayerDlg::GotoPage(UINT, int, int, int nWhich, const std::string& strName
 void CPlayerDlg::ActivatePage() { m_bStopAll = 0; }
 
 int CPlayerDlg::StartPageScript(int) {
-  if (CPage* page = m_pageManager.GetCurrentPage()) ExecuteScript(&page->GetEnterScript());
+  CPage* page = m_pageManager.GetCurrentPage();
+  if (page != nullptr && page->GetEnterScript().GetCount() > 0) ExecuteScript(&page->GetEnterScript());
   return 0;
 }
 

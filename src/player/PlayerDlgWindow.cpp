@@ -178,12 +178,17 @@ BOOL CPlayerDlg::OnInitDialog() {
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
   }
 
+  ApplyPaletteFallback();
+  ActivatePage();
+  UpdateDateTime();
+
   if (m_bLockTaskSwitch) {
     SystemParametersInfo(SPI_SETFASTTASKSWITCH, TRUE, nullptr, 0);
     SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, TRUE, nullptr, 0);
   }
 
   PublishCommandLine();
+  StartPageScript(10);
 
   if (m_bDesktopMode) {
     m_nZOrderMode = 0;
@@ -357,6 +362,7 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CPlayerDlg::CloseSteps() {
+  StopScripts();
   if (m_bRememberPosition && m_hWnd != nullptr) {
     RECT window;
     ::GetWindowRect(m_hWnd, &window);

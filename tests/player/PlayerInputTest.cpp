@@ -144,6 +144,17 @@ class PlayerInput : public testing::Test {
   testsupport::RecordingPlayerDlg m_dlg;
 };
 
+TEST_F(PlayerInput, OpeningTheWindowStartsItsStartPage) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One"), Page("Two")};
+  testsupport::LoadIntoPlayer(m_dlg, Header(), pages);
+  m_dlg.m_strStartPage = "two";
+  ASSERT_TRUE(m_dlg.Create(CPlayerDlg::IDD));
+  Pump();
+  EXPECT_EQ(PageName(), "Two");
+  EXPECT_EQ(m_dlg.m_ran, (Strings{"exit One", "enter Two"}));
+}
+
 // ---- press, move and release
 
 struct PressCase {
@@ -456,6 +467,7 @@ TEST_F(PlayerInput, APlugInGetsTheMouseItAsksFor) {
     testsupport::RecordingPlayerDlg dlg;
     testsupport::LoadIntoPlayer(dlg, Header(), pages);
     ASSERT_TRUE(dlg.Create(CPlayerDlg::IDD));
+    dlg.m_ran.clear();
     auto plugin = std::make_unique<FakePlugin>();
     plugin->m_nCapture = c.capture;
     FakePlugin* host = plugin.get();

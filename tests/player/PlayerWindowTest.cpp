@@ -19,6 +19,7 @@
 #include "platform/win32/Keys.h"
 #include "platform/win32/Menu.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/PathView.h"
 #include "platform/win32/WindowShape.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
@@ -661,6 +662,51 @@ TEST_F(PlayerWindow, EnterNeverEndsTheDialog) {
   hl::SetIdleHandler(nullptr);
   EXPECT_TRUE(openAfterEnter);
 }
+
+// ---- the 256-colour fallback
+
+struct FallbackCase {
+  const char* name;
+  bool paletteScreen;
+  int mode;
+  const char* title;  // once the window is open
+  const char* page;
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class PaletteFallback : public PlayerWindow, public testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(PaletteFallback, TakesTheOtherDocumentOrPageOnlyOnAPaletteScreen) {
+  const FallbackCase& c = GetParam();
+  DocumentHeader other = Header();
+  other.title = "Fallback";
+  const docwriter::Bytes doc = docwriter::WriteDocument(other, OnePage());
+  m_dir.WriteFile("few-colours.zvd", std::string(doc.begin(), doc.end()));
+  SetScreen(kScreenWidth, kScreenHeight);
+  if (c.paletteScreen) platform::SetVirtualScreen(kScreenWidth, kScreenHeight, 8, platform::kDefaultRasterCaps | RC_PALETTE);
+
+  CPlayerDlg dlg;
+  DocumentHeader h = Header();
+  h.title = "Main";
+  h.paletteFallbackMode = c.mode;
+  h.paletteFallbackDoc = platform::UnixToWindows(m_dir / "few-colours.zvd");
+  h.paletteFallbackPage = "low";
+  PageManagerRecord pages;
+  pages.pages = {Page("Full", RGB(1, 2, 3)), Page("Low", RGB(4, 5, 6))};
+  Load(dlg, h, pages);
+  Open(dlg);
+  EXPECT_EQ(dlg.m_strTitle, c.title);
+  EXPECT_EQ(dlg.m_pageManager.GetCurrentPage()->m_strName, c.page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaletteFallback,
+                         testing::Values(FallbackCase{"Document", true, 1, "Fallback", "First"},
+                                         FallbackCase{"Page", true, 2, "Main", "Low"},
+                                         FallbackCase{"NoneAsked", true, 0, "Main", "Full"},
+                                         FallbackCase{"TrueColourScreen", false, 1, "Main", "Full"},
+                                         FallbackCase{"TrueColourScreenPage", false, 2, "Main", "Full"}),
+                         [](const testing::TestParamInfo<FallbackCase>& info) { return std::string(info.param.name); });
 
 // ---- process priority and task switching
 
