@@ -322,8 +322,9 @@ BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {
   }
   g_bInterruptWait = TRUE;
   m_pageManager.ResetHoverState();
-  // The pages that the press and the drags point into go with the document.
+  // The objects that the press, its drags and the video timer point at go with the document.
   m_pPressedObject = nullptr;
+  m_pVideoTimeObject = nullptr;
   m_bScrollDrag = 0;
   if (m_hWnd != nullptr) {
     CWnd::KillTimer(0);

@@ -97,14 +97,14 @@ std::string StartPageOf(const std::string& parameter) {
   return page.substr(first);
 }
 
-// The first hot key of the page for the key name: one that asks for modifiers matches
-// when the three states are as it asks, one that does not matches by its name alone.
-CPageObject* FindHotkey(const CPage& page, const std::string& name, BOOL shift, BOOL ctrl, BOOL alt) {
+// The first hot key of the page for the key name: by its name alone, or one that asks
+// for modifiers whose shift, ctrl and alt settings are the states given.
+CPageObject* FindHotkey(const CPage& page, const std::string& name, BOOL shift, BOOL ctrl, BOOL alt, BOOL byName) {
   for (const auto& p : page.m_objects) {
     const CPageObject& o = *p;
     if (o.m_nKind != OBJ_HOT_KEY || o.m_strHoverTarget != name) continue;
-    if (!o.m_nFlag1) return p.get();
-    if ((o.m_nFlag2 != 0) == (shift != 0) && (o.m_nFlag3 != 0) == (ctrl != 0) && (o.m_nOption1 != 0) == (alt != 0))
+    if (byName) return p.get();
+    if (o.m_nFlag1 && o.m_nFlag2 == (shift ? 1 : 0) && o.m_nFlag3 == (ctrl ? 1 : 0) && o.m_nOption1 == (alt ? 1 : 0))
       return p.get();
   }
   return nullptr;
@@ -380,9 +380,12 @@ BOOL CPlayerDlg::KeyScript(UINT nKey, CPageObject*) {
   const std::string name = KeyName(nKey);
   CPage* page = m_pageManager.GetCurrentPage();
   if (page == nullptr) return FALSE;
-  CPageObject* hotkey = FindHotkey(*page, name, shift, ctrl, alt);
+  // A key pressed alone finds its hot key by name; with a modifier held only a hot key
+  // that asks for exactly those modifiers answers.
+  const BOOL byName = !alt && !shift && !ctrl ? TRUE : FALSE;
+  CPageObject* hotkey = FindHotkey(*page, name, shift, ctrl, alt, byName);
   if (hotkey == nullptr && m_pageManager.m_pMasterLayer)
-    hotkey = FindHotkey(*m_pageManager.m_pMasterLayer, name, shift, ctrl, alt);
+    hotkey = FindHotkey(*m_pageManager.m_pMasterLayer, name, shift, ctrl, alt, byName);
   if (hotkey == nullptr) return FALSE;
   RunEventScript(*hotkey);
   return TRUE;

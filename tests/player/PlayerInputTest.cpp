@@ -568,9 +568,11 @@ TEST_P(HotKey, NamesTheKeyAndRunsTheCurrentPagesObjectFirst) {
   const KeyCase& c = GetParam();
   PageManagerRecord pages;
   pages.masterLayer.objects = {Hotkey("Q", "layer Q"), Hotkey("M", "layer M")};
-  pages.pages = {Page("One", {Hotkey("Q", "page Q"), Hotkey("A", "page A"), Hotkey("", "page no name"),
-                              Hotkey("LEFT", "page LEFT"), Hotkey("UP", "page UP"), Hotkey("DELETE", "page DELETE"),
-                              Hotkey("F1", "page F1"), Hotkey("SPACE", "page SPACE"),
+  pages.pages = {Page("One", {Hotkey("Q", "page Q"), Hotkey("A", "page A"),
+                              // The Shift key itself, held as it is pressed, has the empty name.
+                              Hotkey("", "page shift alone", {1, 1, 0}), Hotkey("LEFT", "page LEFT"),
+                              Hotkey("UP", "page UP"), Hotkey("DELETE", "page DELETE"), Hotkey("F1", "page F1"),
+                              Hotkey("SPACE", "page SPACE"), Hotkey("K", "page K"),
                               // Only with Ctrl held (and neither Shift nor Alt).
                               Hotkey("K", "page ctrl K", {1, 0, 1})})};
   Open(Header(), pages);
@@ -586,15 +588,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(KeyCase{"F2IsQOfThePage", VK_F2, {}, {"page Q"}},
                     KeyCase{"OnlyOnTheMasterLayer", 'M', {}, {"layer M"}},
                     KeyCase{"NumericPadOneIsA", 0x61, {}, {"page A"}},
-                    KeyCase{"ShiftAloneHasNoName", VK_SHIFT, {}, {"page no name"}},
+                    KeyCase{"ShiftAloneHasNoName", VK_SHIFT, {}, {"page shift alone"}},
                     KeyCase{"LastArrowHeldWins", 'X', {VK_DOWN, VK_LEFT}, {"page LEFT"}},
                     KeyCase{"ArrowPressed", VK_UP, {}, {"page UP"}},
                     KeyCase{"Delete", VK_DELETE, {}, {"page DELETE"}},
                     KeyCase{"F1", VK_F1, {}, {"page F1"}},
                     KeyCase{"Space", VK_SPACE, {}, {"page SPACE"}},
+                    KeyCase{"AloneByName", 'K', {}, {"page K"}},
                     KeyCase{"ModifiersAsAsked", 'K', {VK_CONTROL}, {"page ctrl K"}},
-                    KeyCase{"ModifiersMissing", 'K', {}, {}},
                     KeyCase{"ModifiersBeyondThoseAsked", 'K', {VK_CONTROL, VK_SHIFT}, {}},
+                    KeyCase{"APlainHotKeyWantsNoModifier", VK_F2, {VK_SHIFT}, {}},
                     KeyCase{"NoSuchKey", 'Z', {}, {}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
