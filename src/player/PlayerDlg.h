@@ -410,6 +410,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void OnRButtonUp(UINT nFlags, POINT point) override;
   BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT message) override;
   void OnTimer(UINT_PTR nIDEvent) override;
+  void OnKillFocus(HWND hNewWnd) override;
 
  private:
   // The release's action 5: the document named by the object opens in this window (at
@@ -421,6 +422,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // and the master page, then the default processing.
   void TimerTail(UINT id);
   // Timer handlers of OnTimer that have more than one step.
+  void OnEffectTimer();
   void OnGifTimer(UINT id);
   void OnScriptTimer(UINT id);
   void OnPageTimer();

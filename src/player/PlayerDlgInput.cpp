@@ -97,19 +97,6 @@ std::string StartPageOf(const std::string& parameter) {
   return page.substr(first);
 }
 
-// The first hot key of the page for the key name: by its name alone, or one that asks
-// for modifiers whose shift, ctrl and alt settings are the states given.
-CPageObject* FindHotkey(const CPage& page, const std::string& name, BOOL shift, BOOL ctrl, BOOL alt, BOOL byName) {
-  for (const auto& p : page.m_objects) {
-    const CPageObject& o = *p;
-    if (o.m_nKind != OBJ_HOT_KEY || o.m_strHoverTarget != name) continue;
-    if (byName) return p.get();
-    if (o.m_nFlag1 && o.m_nFlag2 == (shift ? 1 : 0) && o.m_nFlag3 == (ctrl ? 1 : 0) && o.m_nOption1 == (alt ? 1 : 0))
-      return p.get();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- the left button
@@ -252,6 +239,7 @@ void CPlayerDlg::OpenDocumentAction(const CPageObject& object, const std::string
       CWnd::SetTimer(IDT_SWITCH_DOCUMENT, 100);
     } else if (OpenDocumentFile(path)) {
       if (!m_strStartPage.empty()) m_pageManager.GotoPageByName(m_strStartPage, TRUE);
+      m_pageManager.SetupPlugins();
       CWnd::KillTimer(kPageTimer);
       CWnd::KillTimer(kScriptTimer);
       m_nPageTimerMode = 0;
@@ -383,9 +371,8 @@ BOOL CPlayerDlg::KeyScript(UINT nKey, CPageObject*) {
   // A key pressed alone finds its hot key by name; with a modifier held only a hot key
   // that asks for exactly those modifiers answers.
   const BOOL byName = !alt && !shift && !ctrl ? TRUE : FALSE;
-  CPageObject* hotkey = FindHotkey(*page, name, shift, ctrl, alt, byName);
-  if (hotkey == nullptr && m_pageManager.m_pMasterLayer)
-    hotkey = FindHotkey(*m_pageManager.m_pMasterLayer, name, shift, ctrl, alt, byName);
+  CPageObject* hotkey = page->FindHotkeyObject(name, shift, ctrl, alt, byName);
+  if (hotkey == nullptr) hotkey = m_pageManager.m_pMasterLayer->FindHotkeyObject(name, shift, ctrl, alt, byName);
   if (hotkey == nullptr) return FALSE;
   RunEventScript(*hotkey);
   return TRUE;
@@ -399,6 +386,32 @@ void CPlayerDlg::RunEventScript(CPageObject& object) {
     ExecuteScript(&object.m_scripts[SCRIPT_MAIN]);
   }
   --m_nScriptDepth;
+}
+
+// ---- input boxes, as the keyboard sink hands the keys over
+
+void CPlayerDlg::OnInputBoxKey(UINT nKey, BOOL bChar) {
+  CPage* page = m_pageManager.GetCurrentPage();
+  if (page == nullptr) return;
+  CPageObject* box = page->InputBoxKey(this, nKey, bChar ? FALSE : TRUE);
+  if (box == nullptr) return;
+  if (bChar || nKey == VK_BACK || nKey == VK_DELETE) UpdateInputBoxVariable(box);
+}
+
+BOOL CPlayerDlg::FocusNextInputBox() {
+  CPage* page = m_pageManager.GetCurrentPage();
+  if (page == nullptr || page->FocusNextInputBox(this) == nullptr) return FALSE;
+  TakeFocus();
+  return TRUE;
+}
+
+void CPlayerDlg::EndInputBoxEdit() {
+  if (CPage* page = m_pageManager.GetCurrentPage()) page->DeactivateInputBoxes(this);
+}
+
+void CPlayerDlg::OnKillFocus(HWND hNewWnd) {
+  CWnd::OnKillFocus(hNewWnd);
+  if (m_bDesktopMode) EndInputBoxEdit();
 }
 
 // ---- the pump of a waiting script

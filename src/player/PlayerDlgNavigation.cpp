@@ -14,7 +14,10 @@ void CPlayerDlg::GotoPage(UINT, int, int, int nWhich, const std::string& strName
   if (changed) StartPageScript(1);
 }
 
-void CPlayerDlg::ActivatePage() { m_bStopAll = 0; }
+void CPlayerDlg::ActivatePage() {
+  m_bStopAll = 0;
+  m_pageManager.ActivatePage(this);
+}
 
 int CPlayerDlg::StartPageScript(int) {
   CPage* page = m_pageManager.GetCurrentPage();

@@ -3,6 +3,8 @@
 // window does not consume goes on to the pages.
 #include "document/Page.h"
 #include "document/PageObject.h"
+#include "document/TimerIds.h"
+#include "platform/win32/Gdi.h"
 #include "player/PlayerDlg.h"
 
 namespace {
@@ -43,6 +45,14 @@ void CPlayerDlg::OnTimer(UINT_PTR nIDEvent) {
     TimerTail(id);
     return;
   }
+  if (id == doctimers::kEffectFrame) {
+    OnEffectTimer();
+    return;
+  }
+  if (doctimers::IsGifTimerId(static_cast<int>(id))) {
+    OnGifTimer(id);
+    return;
+  }
   if (id == kScriptTimer || (id >= kScriptTimerA && id <= kScriptTimerC)) {
     OnScriptTimer(id);
     return;
@@ -51,6 +61,62 @@ void CPlayerDlg::OnTimer(UINT_PTR nIDEvent) {
     OnPageTimer();
     return;
   }
+  TimerTail(id);
+}
+
+void CPlayerDlg::OnEffectTimer() {
+  CPage* page = m_pageManager.GetCurrentPage();
+  if (page == nullptr) {
+    CWnd::KillTimer(doctimers::kEffectFrame);
+  } else {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (region != nullptr) {
+      RECT box;
+      if (page->StepEffects(region) && GetRgnBox(region, &box) != NULLREGION) InvalidateRect(box, FALSE);
+      DeleteObject(region);
+    }
+  }
+  Default();
+}
+
+void CPlayerDlg::OnGifTimer(UINT id) {
+  if (m_pageManager.GetCurrentPage() == nullptr) {
+    CWnd::KillTimer(id);
+    Default();
+    return;
+  }
+  // The owner is looked for on the master page, the master layer, then the current page.
+  CPage* owner = nullptr;
+  CPageObject* gif = nullptr;
+  for (CPage* page : {m_pageManager.m_pMasterPage.get(), m_pageManager.m_pMasterLayer.get(),
+                      m_pageManager.GetCurrentPage()}) {
+    if (page != nullptr && (gif = page->FindTimerObject(id)) != nullptr) {
+      owner = page;
+      break;
+    }
+  }
+  if (gif == nullptr || gif->m_nKind != OBJ_ANIMATED_GIF || gif->m_nParam1 <= 0) {
+    // Timer objects' ids and ids that no GIF owns animate nothing.
+    CWnd::KillTimer(id);
+    TimerTail(id);
+    return;
+  }
+  ++gif->m_nParam2;
+  if (gif->m_nParam2 >= gif->m_nParam1 && !gif->m_nOption1) {
+    // A GIF that does not loop stays on its last frame.
+    CWnd::KillTimer(id);
+    gif->m_nParam2 = gif->m_nParam1 - 1;
+    if (gif->m_nFlag3) owner->ShowObject(this, gif, TRUE, FALSE, &m_pageManager);
+    const RECT rect = gif->m_rect;
+    // The run-script-at-end option.
+    if (gif->m_bUseMask) ExecuteScript(&gif->m_scripts[SCRIPT_MAIN]);
+    InvalidateRect(rect, FALSE);
+    Default();
+    return;
+  }
+  if (gif->m_nParam2 >= gif->m_nParam1) gif->m_nParam2 = 0;
+  InvalidateRect(gif->m_rect, FALSE);
+  SetTimer(id, gif->GetGifFramePeriod(gif->m_nParam2));
   TimerTail(id);
 }
 
@@ -106,7 +172,15 @@ void CPlayerDlg::OnPageTimer() {
   Default();
 }
 
-void CPlayerDlg::TimerTail(UINT) { Default(); }
+void CPlayerDlg::TimerTail(UINT id) {
+  // What the window does not take the pages may: fades and a held scrolling text's arrow.
+  BOOL handled = FALSE;
+  for (CPage* page : {m_pageManager.m_pMasterLayer.get(), m_pageManager.GetCurrentPage(),
+                      m_pageManager.m_pMasterPage.get()}) {
+    if (page != nullptr) page->OnTimer(&handled, this, id);
+  }
+  Default();
+}
 
 // ---- what scripts see of the clock and the video
 

@@ -179,6 +179,7 @@ BOOL CPlayerDlg::OnInitDialog() {
   }
 
   ApplyPaletteFallback();
+  m_pageManager.SetupPlugins();
   ActivatePage();
   UpdateDateTime();
 
@@ -347,6 +348,17 @@ void CPlayerDlg::OnContextMenu(HWND, POINT) {}
 HCURSOR CPlayerDlg::OnQueryDragIcon() { return reinterpret_cast<HCURSOR>(m_hIcon); }
 
 LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    // A picture's scroll bar: the picture that owns it scrolls its view.
+    HWND hBar = reinterpret_cast<HWND>(lParam);
+    const int code = LOWORD(wParam);
+    if (message == WM_HSCROLL) {
+      m_pageManager.OnHScroll(this, hBar, code);
+    } else {
+      m_pageManager.OnVScroll(this, hBar, code);
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+  }
   if (message == WM_APPLY_WINDOW_POS) {
     if (m_pDeferredPos) m_pDeferredPos->Apply(m_hWnd);
     m_pDeferredPos.reset();
@@ -363,6 +375,11 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CPlayerDlg::CloseSteps() {
   StopScripts();
+  if (CPage* page = m_pageManager.GetCurrentPage()) {
+    page->KillObjectTimers(this);
+    page->Stop();
+    page->CloseVideos();
+  }
   if (m_bRememberPosition && m_hWnd != nullptr) {
     RECT window;
     ::GetWindowRect(m_hWnd, &window);

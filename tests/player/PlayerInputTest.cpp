@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/HelperFakes.h"
 #include "document/ObjectKind.h"
 #include "document/Page.h"
 #include "docwriter/DocumentWriter.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
+#include "platform/win32/ScrollBar.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
 #include "support/PlayerDlgTest.h"
@@ -73,6 +75,17 @@ PageRecord Page(const std::string& name, std::vector<ObjectRecord> objects = {})
   p.enterScript = docwriter::MarkedScript("enter " + name);
   p.exitScript = docwriter::MarkedScript("exit " + name);
   return p;
+}
+
+// A picture of 100 x 100 pixels in an object of 40 x 40, its view not stretched.
+ObjectRecord LargePicture() {
+  ObjectRecord picture;
+  picture.kind = OBJ_PICTURE;
+  picture.name = "View";
+  picture.rect = {0, 0, 40, 40};
+  picture.stretched = 0;
+  picture.slots[0] = docwriter::Pixels(docwriter::PixelEncoding::Raw, 100, 100);
+  return picture;
 }
 
 DocumentHeader Header(int caption = 0) {
@@ -141,6 +154,8 @@ class PlayerInput : public testing::Test {
     return nullptr;
   }
 
+  // Before the window: the helpers the window's objects own may write to it as they go.
+  helperfakes::Log m_log;
   testsupport::RecordingPlayerDlg m_dlg;
 };
 
@@ -213,14 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerInput, APictureLargerThanItsObjectIsDraggedInItsView) {
-  ObjectRecord picture;
-  picture.kind = OBJ_PICTURE;
-  picture.name = "View";
-  picture.rect = {0, 0, 40, 40};
-  picture.stretched = 0;
-  picture.slots[0] = docwriter::Pixels(docwriter::PixelEncoding::Raw, 100, 100);
   PageManagerRecord pages;
-  pages.pages = {Page("One", {picture})};
+  pages.pages = {Page("One", {LargePicture()})};
   Open(Header(), pages);
 
   Press({20, 20});
@@ -401,34 +410,14 @@ TEST_F(OpenDocument, InANewPlayerThroughTheProgramStart) {
 
 // ---- double click, right button and plug-ins
 
-struct FakeField : ITextField {
-  void SetColors(COLORREF, COLORREF) override {}
-  void SetFlags(int, int) override {}
-  void SetInputKind(int) override {}
-  std::string GetText() const override { return ""; }
-  void SetRect(const RECT&) override {}
-  void Draw(HDC) override {}
-  int GetWidth() const override { return 0; }
-  BOOL HasFocus() const override { return FALSE; }
-  void KillFocus() override {}
-  void OnMouseMove(int, int) override {}
-  void OnLButtonDown(int, int) override {}
-  void OnLButtonUp(int, int) override {}
-  void SelectAll() override { ++*m_pSelected; }
-  int* m_pSelected = nullptr;
-};
-
 TEST_F(PlayerInput, DoubleClickSelectsAnInputBoxsTextAndPressesAnythingElse) {
   PageManagerRecord pages;
   pages.pages = {Page("One", {Clickable("Box", {10, 10, 60, 40}, OBJ_INPUT_BOX), Clickable("A", {100, 10, 150, 40})})};
   Open(Header(), pages);
-  int selected = 0;
-  auto field = std::make_unique<FakeField>();
-  field->m_pSelected = &selected;
-  Object("Box")->m_pTextField = std::move(field);
+  Object("Box")->m_pTextField = std::make_unique<helperfakes::FakeField>(&m_log, "Box");
 
   Mouse(WM_LBUTTONDBLCLK, {20, 20}, MK_LBUTTON);
-  EXPECT_EQ(selected, 1);
+  EXPECT_EQ(m_log, Strings{"select Box"});
   EXPECT_EQ(m_dlg.m_ran, Strings{});
   Mouse(WM_LBUTTONDBLCLK, {120, 20}, MK_LBUTTON);
   EXPECT_EQ(m_dlg.m_ran, Strings{"A press"});
@@ -712,6 +701,216 @@ INSTANTIATE_TEST_SUITE_P(
                     PageTimerCase{"MissingPage", 3, "Nowhere", "Second", {}, false},
                     PageTimerCase{"NoMode", 0, "Third", "Second", {}, false}),
     [](const testing::TestParamInfo<PageTimerCase>& info) { return std::string(info.param.name); });
+
+struct GifCase {
+  const char* name;
+  int loop, hideAtEnd, scriptAtEnd;
+  int frameAfter;  // after three ticks of a three-frame GIF
+  bool hidden;
+  Strings ran;
+  bool timerLeft;
+};
+
+void PrintTo(const GifCase& c, std::ostream* os) { *os << c.name; }
+
+class GifTimer : public PlayerInput, public testing::WithParamInterface<GifCase> {};
+
+TEST_P(GifTimer, StepsFramesAtItsSpeedAndStopsOnTheLastUnlessItLoops) {
+  const GifCase& c = GetParam();
+  ObjectRecord gif;
+  gif.kind = OBJ_ANIMATED_GIF;
+  gif.name = "Gif";
+  gif.rect = {10, 10, 50, 50};
+  gif.gifTimerId = 42;
+  gif.withFirstScripts = true;
+  gif.scripts[1] = docwriter::MarkedScript("Gif main");
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {gif})};
+  Open(Header(), pages);
+  CPageObject* o = Object("Gif");
+  // Three frames of 10, 20 and 10 hundredths at half speed: 50, 100 and 50 ms.
+  o->m_pGif = std::make_unique<helperfakes::FakeGif>(std::vector<int>{10, 20, 10});
+  o->m_nParam1 = 3;
+  o->m_nParam2 = 0;
+  o->m_nOption4 = 50;
+  o->m_nOption1 = c.loop;
+  o->m_nFlag3 = c.hideAtEnd;
+  o->m_bUseMask = c.scriptAtEnd;
+  m_dlg.CWnd::SetTimer(42, 50);
+
+  hl::AdvanceClock(50);
+  Pump();
+  EXPECT_EQ(o->m_nParam2, 1);
+  // Frame 1 lasts 100 ms.
+  hl::AdvanceClock(99);
+  Pump();
+  EXPECT_EQ(o->m_nParam2, 1);
+  hl::AdvanceClock(1);
+  Pump();
+  EXPECT_EQ(o->m_nParam2, 2);
+  hl::AdvanceClock(50);
+  Pump();
+  EXPECT_EQ(o->m_nParam2, c.frameAfter);
+  EXPECT_EQ(o->m_bHidden != 0, c.hidden);
+  EXPECT_EQ(m_dlg.m_ran, c.ran);
+  EXPECT_EQ(TimerSet(42), c.timerLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifTimer,
+                         testing::Values(GifCase{"Loops", 1, 1, 1, 0, false, {}, true},
+                                         GifCase{"StopsOnTheLastFrame", 0, 0, 0, 2, false, {}, false},
+                                         GifCase{"HidesAtTheEnd", 0, 1, 0, 2, true, {}, false},
+                                         GifCase{"RunsItsScriptAtTheEnd", 0, 0, 1, 2, false, {"Gif main"}, false}),
+                         [](const testing::TestParamInfo<GifCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayerInput, GifIdsThatNoGifOwnsAreKilledAndTimerObjectsTicksLeftAlone) {
+  ObjectRecord timer;
+  timer.kind = OBJ_TIMER;
+  timer.name = "Clock";
+  timer.params = {0, 1000, 0, 42, 0};
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {timer})};
+  Open(Header(), pages);
+  // The timer object's document id is 42; it runs on an id of its own.
+  Tick(42);
+  EXPECT_FALSE(TimerSet(42));
+  const UINT own = Object("Clock")->GetTimerObjectId();
+  Tick(own);
+  EXPECT_TRUE(TimerSet(own));
+  EXPECT_EQ(m_dlg.m_ran, Strings{});
+}
+
+TEST_F(PlayerInput, EffectTicksStepTheShownEffectsAndRepaintThem) {
+  ObjectRecord shown;
+  shown.kind = OBJ_EFFECT;
+  shown.name = "Shown";
+  shown.rect = {10, 10, 30, 30};
+  ObjectRecord hidden = shown;
+  hidden.name = "Hidden";
+  hidden.rect = {100, 50, 120, 70};
+  hidden.hidden = hidden.hiddenInitially = 1;
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {shown, hidden})};
+  Open(Header(), pages);
+  Object("Shown")->m_pEffect = std::make_unique<helperfakes::FakeEffect>(&m_log, "shown");
+  Object("Hidden")->m_pEffect = std::make_unique<helperfakes::FakeEffect>(&m_log, "hidden");
+  ValidateRect(Wnd(), nullptr);
+  m_dlg.CWnd::SetTimer(100, 40);
+  hl::AdvanceClock(40);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, Wnd(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  DispatchMessage(&msg);
+  EXPECT_EQ(m_log, Strings{"step shown"});
+  RECT update;
+  ASSERT_TRUE(GetUpdateRect(Wnd(), &update, FALSE));
+  EXPECT_EQ(update.left, 10);
+  EXPECT_EQ(update.top, 10);
+  EXPECT_EQ(update.right, 30);
+  EXPECT_EQ(update.bottom, 30);
+  EXPECT_TRUE(TimerSet(100));
+}
+
+TEST_F(PlayerInput, FadeTicksReachEveryPage) {
+  ObjectRecord o;
+  o.name = "Fading";
+  o.rect = {10, 10, 30, 30};
+  PageManagerRecord pages;
+  pages.masterLayer.objects = {o};
+  pages.pages = {Page("One")};
+  Open(Header(), pages);
+  CPage& layer = *m_dlg.m_pageManager.m_pMasterLayer;
+  CPageObject* fading = layer.FindObject("Fading", FALSE);
+  layer.StartFade(&m_dlg, fading, 1.0);
+  // 1.0 falls by 1.4 a step: at the eighth step it is at 0.1 or below and the fade ends.
+  for (int tick = 1; tick <= 7; ++tick) {
+    hl::AdvanceClock(100);
+    Pump();
+  }
+  EXPECT_EQ(fading->m_bHidden, 0);
+  hl::AdvanceClock(100);
+  Pump();
+  EXPECT_EQ(fading->m_bHidden, 1);
+  EXPECT_EQ(layer.m_nRunningFades, 0);
+  // The next tick finds no fade and ends the timer.
+  hl::AdvanceClock(100);
+  Pump();
+  EXPECT_FALSE(TimerSet(layer.GetFadeTimerId()));
+}
+
+TEST_F(PlayerInput, ScrollBarMessagesScrollThePictureThatOwnsTheBar) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {LargePicture()})};
+  Open(Header(), pages);
+  CPageObject* view = Object("View");
+  ASSERT_NE(view->m_pHScroll, nullptr);
+  ASSERT_NE(view->m_pVScroll, nullptr);
+  SendMessage(Wnd(), WM_HSCROLL, SB_LINERIGHT, reinterpret_cast<LPARAM>(view->m_pHScroll));
+  EXPECT_EQ(view->m_ptView.x, -1);
+  SendMessage(Wnd(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(view->m_pVScroll));
+  SendMessage(Wnd(), WM_VSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(view->m_pVScroll));
+  EXPECT_EQ(view->m_ptView.y, -2);
+  // A bar that no picture owns moves nothing.
+  SendMessage(Wnd(), WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(view->m_ptView.x, -1);
+}
+
+TEST_F(PlayerInput, ClosingStopsThePageAndItsTimers) {
+  ObjectRecord gif;
+  gif.kind = OBJ_ANIMATED_GIF;
+  gif.name = "Gif";
+  gif.gifTimerId = 42;
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {gif})};
+  Open(Header(), pages);
+  m_dlg.CWnd::SetTimer(42, 50);
+  m_dlg.OnOK();
+  EXPECT_FALSE(TimerSet(42));
+  EXPECT_TRUE(m_dlg.m_bStopAll);
+}
+
+// ---- input boxes, as the keyboard sink hands the keys over
+
+TEST_F(PlayerInput, InputBoxKeysGoToTheFocusedBoxAndTabMovesOn) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("First", {0, 0, 50, 20}, OBJ_INPUT_BOX),
+                              Clickable("Second", {0, 30, 50, 50}, OBJ_INPUT_BOX)})};
+  Open(Header(), pages);
+  Object("First")->m_pTextField = std::make_unique<helperfakes::FakeField>(&m_log, "First");
+  Object("Second")->m_pTextField = std::make_unique<helperfakes::FakeField>(&m_log, "Second", true);
+
+  m_dlg.OnInputBoxKey('x', TRUE);
+  m_dlg.OnInputBoxKey(VK_BACK, FALSE);
+  EXPECT_EQ(m_log, (Strings{"char Second 120", "key Second 8"}));
+  m_log.clear();
+  SetFocus(nullptr);
+  EXPECT_TRUE(m_dlg.FocusNextInputBox());
+  EXPECT_EQ(m_log, (Strings{"blur Second", "focus First", "select First"}));
+  EXPECT_EQ(GetFocus(), Wnd());
+  m_log.clear();
+  m_dlg.EndInputBoxEdit();
+  EXPECT_EQ(m_log, Strings{"blur First"});
+  m_log.clear();
+  // Without a focused box the keys go nowhere.
+  m_dlg.OnInputBoxKey('y', TRUE);
+  EXPECT_EQ(m_log, Strings{});
+}
+
+TEST_F(PlayerInput, LosingTheFocusEndsEditingOnlyOnTheDesktop) {
+  for (BOOL desktop : {FALSE, TRUE}) {
+    SCOPED_TRACE(desktop);
+    helperfakes::Log log;
+    testsupport::RecordingPlayerDlg dlg;
+    PageManagerRecord pages;
+    pages.pages = {Page("One", {Clickable("Box", {0, 0, 50, 20}, OBJ_INPUT_BOX)})};
+    testsupport::LoadIntoPlayer(dlg, Header(), pages);
+    ASSERT_TRUE(dlg.Create(CPlayerDlg::IDD));
+    dlg.m_bDesktopMode = desktop;
+    dlg.m_pageManager.GetCurrentPage()->FindObject("Box", FALSE)->m_pTextField =
+        std::make_unique<helperfakes::FakeField>(&log, "Box", true);
+    SendMessage(dlg.m_hWnd, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(log, desktop ? Strings{"blur Box"} : Strings{});
+  }
+}
 
 // ---- the pump of a waiting script
 
