@@ -232,7 +232,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // Runs a script line by line; TRUE when it ran to its last line or a Break ended it,
   // FALSE when it did not start or was stopped (stop flag, Return, a For body that
   // returned FALSE, the nesting limit).
-  BOOL ExecuteScript(CScript* script);
+  BOOL ExecuteScript(CScript* script) override;
   // The end action of a video object: 2 hide it, 3 the next page, 5 to 8 one of its
   // scripts; other codes nothing.
   void PerformObjectAction(int nCode, CPageObject* pObject);
@@ -262,8 +262,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void CommonPath(CScriptRun& run, const CScriptLine& line);
   // The end of a run: the redraw rectangle inflated by 1 and repainted when it has a width.
   void FinishRedraw(const CScriptRun& run);
-  // Messages while an endless For loop runs; FALSE on a quit or an interrupted wait.
-  BOOL PumpScriptMessages();
   // Flow commands.
   LineResult CmdBreak(CScriptRun& run);
   LineResult CmdReturn(CScriptRun& run);
@@ -316,9 +314,8 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // ---- the mouse, the keys, the timers and the window's services to the pages
  public:
   // The pages' calls into the window (the page manager's back pointer is this window).
-  // (FindObject, ExpandPathMacros, UpdateDisplayObject and RunProgram are the
-  // window's own, above.)
-  BOOL ExecuteScript(CScript* script) override;
+  // (ExecuteScript, FindObject, ExpandPathMacros, UpdateDisplayObject and RunProgram
+  // are the window's own, above.)
   HWND GetWindowHandle() const override { return m_hWnd; }
   void InvalidateRect(const RECT& rect, BOOL bErase) override;
   void TakeFocus() override;
@@ -347,9 +344,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // Dispatches every message that can be taken now, as a waiting script needs; FALSE
   // when a quit came (it is posted again) or the wait was interrupted meanwhile.
   BOOL PumpMessages();
-  // The date and time variables, and the position of the video m_pVideoTimeObject plays.
-  void UpdateDateTime();
-  void UpdateVideoPosition(CPageObject* pObject, BOOL bBlank);
   // Asks every running script to stop and ends the wait it is in.
   BOOL StopScripts();
   // On a palette display (256 colours or fewer): the document's fallback document
@@ -385,8 +379,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   int m_nFullScreenVideos = 0;
   // The video whose position the video-position timer publishes, or null.
   CPageObject* m_pVideoTimeObject = nullptr;
-  // Depth of the scripts that events started (hot keys, script timers); 50 is refused.
-  int m_nScriptDepth = 0;
   // The page timer: 0 nothing, 2 close (ExitTimer), 3 go to m_strPageTimerTarget.
   int m_nPageTimerMode = 0;
   std::string m_strPageTimerTarget;
@@ -395,11 +387,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::string m_strScriptTimerA;
   std::string m_strScriptTimerB;
   std::string m_strScriptTimerC;
-  // Every running script is to stop.
-  BYTE m_bStopAll = 0;
-  // Script runs under way now, nested ones counted; a document opened meanwhile waits
-  // for the document switch.
-  int m_nActiveScriptRuns = 0;
 
  protected:
   void OnLButtonDown(UINT nFlags, POINT point) override;
@@ -416,8 +403,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // The release's action 5: the document named by the object opens in this window (at
   // once, or through the document switch while a script runs), on its start page.
   void OpenDocumentAction(const CPageObject& object, const std::string& document);
-  // Runs an object's main script as an event does: one level deeper, refused at 50.
-  void RunEventScript(CPageObject& object);
   // The end of a timer's handling: the id goes to the master layer, the current page
   // and the master page, then the default processing.
   void TimerTail(UINT id);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr const char* kRecursionMessage = "Recursion in Script reached 50 levels.";
-constexpr int kMaxScriptDepth = 50;
 constexpr const char* kIfIdle = "IF_IDLE";
 // The page timer's modes and the script timer the page changes share.
 constexpr UINT kPageTimer = 0;
@@ -374,18 +372,8 @@ BOOL CPlayerDlg::KeyScript(UINT nKey, CPageObject*) {
   CPageObject* hotkey = page->FindHotkeyObject(name, shift, ctrl, alt, byName);
   if (hotkey == nullptr) hotkey = m_pageManager.m_pMasterLayer->FindHotkeyObject(name, shift, ctrl, alt, byName);
   if (hotkey == nullptr) return FALSE;
-  RunEventScript(*hotkey);
+  RunEventScript(&hotkey->m_scripts[SCRIPT_MAIN]);
   return TRUE;
-}
-
-void CPlayerDlg::RunEventScript(CPageObject& object) {
-  ++m_nScriptDepth;
-  if (m_nScriptDepth >= kMaxScriptDepth) {
-    platform::AfxMessageBox(kRecursionMessage);
-  } else {
-    ExecuteScript(&object.m_scripts[SCRIPT_MAIN]);
-  }
-  --m_nScriptDepth;
 }
 
 // ---- input boxes, as the keyboard sink hands the keys over

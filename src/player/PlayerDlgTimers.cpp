@@ -131,7 +131,7 @@ void CPlayerDlg::OnScriptTimer(UINT id) {
     Default();
     return;
   }
-  if (CPageObject* object = FindObject(name, TRUE)) RunEventScript(*object);
+  if (CPageObject* object = FindObject(name, TRUE)) RunEventScript(&object->m_scripts[SCRIPT_MAIN]);
   TimerTail(id);
 }
 
@@ -182,14 +182,9 @@ void CPlayerDlg::TimerTail(UINT id) {
   Default();
 }
 
-// ---- what scripts see of the clock and the video
-
-void CPlayerDlg::UpdateDateTime() {}
-
-void CPlayerDlg::UpdateVideoPosition(CPageObject*, BOOL) {}
-
 BOOL CPlayerDlg::StopScripts() {
   g_bInterruptWait = TRUE;
   m_bStopAll = TRUE;
+  m_pCurrentScript = nullptr;
   return TRUE;
 }

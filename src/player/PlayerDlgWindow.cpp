@@ -422,11 +422,6 @@ void CPlayerDlg::OnCancel() {
 
 // ---- what the pages ask of the window
 
-BOOL CPlayerDlg::ExecuteScript(CScript*) {
-  // No script runs yet.
-  return FALSE;
-}
-
 void CPlayerDlg::InvalidateRect(const RECT& rect, BOOL bErase) {
   if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, &rect, bErase);
 }

@@ -630,7 +630,9 @@ TEST_P(EscapeKey, ClosesUnlessTheMasterLayerHasAnExitObject) {
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->m_bHidden, 0);
     // A group shows its members.
-    if (c.group) EXPECT_EQ(dlg.m_pageManager.m_pMasterLayer->FindObject("Prompt", FALSE)->m_bHidden, 0);
+    if (c.group) {
+      EXPECT_EQ(dlg.m_pageManager.m_pMasterLayer->FindObject("Prompt", FALSE)->m_bHidden, 0);
+    }
   }
   // OnCancel forgets the window; OnOK leaves it until the object goes.
   EXPECT_EQ(theApp.m_pPlayerDlg, c.result == IDOK ? &dlg : nullptr);

@@ -11,7 +11,6 @@
 #include "document/Page.h"
 #include "document/PageObject.h"
 #include "platform/win32/MessageBox.h"
-#include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
 #include "script/CmdTable.h"
@@ -325,21 +324,13 @@ LineResult CPlayerDlg::ExecuteFor(CScriptRun& run, const CScriptLine& line) {
   for (;;) {
     if (!runBody()) return leave();
     if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
-    if (!PumpScriptMessages()) return leave();
+    if (!PumpMessages()) return leave();
     if (m_bStopAll) return leave();
     if (m_bBreak) {
       m_bBreak = 0;
       return LineResult::Next;
     }
   }
-}
-
-BOOL CPlayerDlg::PumpScriptMessages() {
-  g_bInterruptWait = FALSE;
-  const platform::PumpResult result =
-      platform::PumpPending([this](MSG& msg) { return PreTranslateMessage(&msg) != FALSE; });
-  if (result == platform::PumpResult::Quit) return FALSE;
-  return g_bInterruptWait ? FALSE : TRUE;
 }
 
 BOOL CPlayerDlg::RunEventScript(CScript* script) {
