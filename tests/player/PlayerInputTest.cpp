@@ -15,6 +15,7 @@
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
 #include "platform/headless/Headless.h"
+#include "platform/services/LocalTime.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Keys.h"
 #include "platform/win32/MessageBox.h"
@@ -648,6 +649,20 @@ TEST_F(PlayerInput, ScriptTimersRunTheirObjectOnceAndAnEmptyNameNothing) {
     EXPECT_EQ(m_dlg.m_ran, c.ran);
     EXPECT_FALSE(TimerSet(c.id));
   }
+}
+
+TEST_F(PlayerInput, TheClockShowsTheDateInItsDisplayObjects) {
+  ObjectRecord year;
+  year.name = "CBK_Year";
+  year.text = "year";
+  year.rect = {0, 0, 60, 20};
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {year})};
+  Open(Header(), pages);
+  Object("CBK_Year")->m_strText = "year";
+  Tick(IDT_CLOCK, 500);
+  EXPECT_EQ(Object("CBK_Year")->m_strText, std::to_string(platform::LocalTimeNow().tm_year + 1900));
+  EXPECT_TRUE(TimerSet(IDT_CLOCK));
 }
 
 TEST_F(PlayerInput, TimerEightIsKilled) {
