@@ -270,6 +270,58 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   int m_nRunNesting = 0;
 
  public:
+  // ---- page changes, page start and links (PlayerDlgNavigation.cpp)
+  // A hosted web page stored a link in theApp.m_strLink.
+  static constexpr UINT WM_LINK_NAVIGATE = 0x8C5;
+  // The page timer, the script timers (no prefix, A, B, C) and the deferred page-enter script.
+  static constexpr UINT_PTR IDT_PAGE_TIMER = 0;
+  static constexpr UINT_PTR IDT_SCRIPT_TIMER = 4;
+  static constexpr UINT_PTR IDT_SCRIPT_TIMER_A = 101;
+  static constexpr UINT_PTR IDT_SCRIPT_TIMER_B = 102;
+  static constexpr UINT_PTR IDT_SCRIPT_TIMER_C = 103;
+  static constexpr UINT_PTR IDT_PAGE_SCRIPT = 105;
+  // What timer 0 does.
+  enum PageTimerMode { PAGE_TIMER_NONE = 0, PAGE_TIMER_EXIT = 2, PAGE_TIMER_GOTO = 3 };
+
+  // Changes the page: which 0 first, 1 last, 2 previous, 3 next (PageMove), -1 the page
+  // named `name` in any case. Waits are interrupted, the page timer and the script
+  // timers of the pages (not those of the master layer and master page) are cancelled;
+  // the page is activated again whatever the outcome, and its enter script starts when
+  // the page changed. With x at 0 or more, hover is looked at again at (x, y).
+  void GotoPage(UINT nFlags, int x, int y, int which, const std::string& name);
+  // Starts the current page (after a change, or at start): the stop request ends, the
+  // page manager starts the page, and its input boxes are copied into their variables.
+  void ActivatePage();
+  // Runs the current page's enter script, or, when any of its lines plays a video, moves
+  // an object or refreshes (which need the window on screen), has timer 105 run it after
+  // nDelay ms. 1 when it was deferred.
+  int StartPageScript(int nDelay);
+  // The main script of the current page's object of exactly this name.
+  void RunScriptByName(const std::string& name);
+  // WM_LINK_NAVIGATE: "page:" and "script:" links; returns 1.
+  LRESULT OnLinkNavigate(WPARAM wParam, LPARAM lParam);
+  // "%20" becomes a blank, then blanks at both ends go; nothing else is decoded.
+  static std::string DecodeLinkName(const std::string& text);
+  // An input box whose field changed: its variables, then its change script.
+  void UpdateInputBoxVariable(CPageObject* pObject);
+  // The picture taken before a page change, and the animation after it: the window has
+  // no transitions, so none starts (null) and the caller repaints.
+  void PrepareTransition();
+  CWnd* StartTransition();
+
+  // What timer 0 does, and where it goes: a page name, or "IF_IDLE", "THIS_SCRIPT",
+  // "THIS_PAGE", or empty (the next page).
+  int m_nPageTimerMode = PAGE_TIMER_NONE;
+  std::string m_strPageTimerTarget;
+  // Object names of the script timers 4, 101, 102 and 103.
+  std::string m_strScriptTimer;
+  std::string m_strScriptTimerA;
+  std::string m_strScriptTimerB;
+  std::string m_strScriptTimerC;
+
+ private:
+  // The variables of an input box from its text: the text, and the number it starts with.
+  void CopyInputBoxText(const CPageObject& box, const std::string& text);
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -350,16 +402,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // (mode 1) or page (mode 2) takes over.
   void ApplyPaletteFallback();
 
-  // Page changes as the window performs them: which is a PageMove or -1 for the page of
-  // that name; x and y a client point at which hover is tested again (-1: none).
-  void GotoPage(UINT nFlags, int x, int y, int nWhich, const std::string& strName);
-  // Starts the page that has become current.
-  void ActivatePage();
-  // Runs the current page's enter script (1 when it waits for timer 105, after nDelay ms).
-  int StartPageScript(int nDelay);
-  // The variables of an input box after a change of its text.
-  void UpdateInputBoxVariable(CPageObject* pObject);
-
   // The press and the drags it began: the press point (for a window drag the pointer
   // on the screen), the object pressed, a picture's drag scroll from m_ptScrollOrigin,
   // the window's drag from m_ptWindowAtPress, the capture of a pressed button.
@@ -379,14 +421,6 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   int m_nFullScreenVideos = 0;
   // The video whose position the video-position timer publishes, or null.
   CPageObject* m_pVideoTimeObject = nullptr;
-  // The page timer: 0 nothing, 2 close (ExitTimer), 3 go to m_strPageTimerTarget.
-  int m_nPageTimerMode = 0;
-  std::string m_strPageTimerTarget;
-  // The objects whose main scripts the script timers 4, 101, 102 and 103 run.
-  std::string m_strScriptTimer;
-  std::string m_strScriptTimerA;
-  std::string m_strScriptTimerB;
-  std::string m_strScriptTimerC;
 
  protected:
   void OnLButtonDown(UINT nFlags, POINT point) override;

@@ -241,6 +241,7 @@ TEST_F(SystemVariables, NamesWithoutDisplayObjectsStayUnset) {
 
 TEST_F(SystemVariables, TheErrorCodeIsPublished) {
   Load({"CBK_Error"});
+  ASSERT_TRUE(m_dlg.Create(CPlayerDlg::IDD));
   m_dlg.SetErrorVariable(-2147467259);
   EXPECT_EQ(Shown("CBK_Error"), "-2147467259");
   EXPECT_EQ(Number("CBK_Error"), -2147467259.0);

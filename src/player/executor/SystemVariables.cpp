@@ -113,6 +113,8 @@ void CPlayerDlg::UpdateDateTime() {
 }
 
 void CPlayerDlg::SetErrorVariable(int nCode) {
+  // Media errors that come in while the window closes are dropped.
+  if (m_hWnd == nullptr) return;
   m_evaluator.SetNumericVar("CBK_Error", nCode);
   UpdateDisplayObject("CBK_Error", Format("%d", nCode));
 }
