@@ -71,11 +71,13 @@ void DibRowToRgb(const BYTE* pSrc, BYTE* pDst, int nCount, int nBits, const RGBQ
 
 namespace {
 
-void swapTriples(BYTE* p, size_t n) {
-  for (size_t i = 0; i < n; ++i, p += 3) {
-    const BYTE t = p[0];
-    p[0] = p[2];
-    p[2] = t;
+// Writes n triples of src to dst with their first and third bytes exchanged; src may be dst.
+void swapTriples(const BYTE* src, BYTE* dst, size_t n) {
+  for (size_t i = 0; i < n; ++i, src += 3, dst += 3) {
+    const BYTE t = src[0];
+    dst[1] = src[1];
+    dst[0] = src[2];
+    dst[2] = t;
   }
 }
 
@@ -94,40 +96,46 @@ struct SwapMasks {
 };
 const SwapMasks g_swapMasks;
 
-__attribute__((target("ssse3"))) void swapTriplesSsse3(BYTE* p, size_t n) {
+// The same as swapTriples; each block is read whole before it is written.
+__attribute__((target("ssse3"))) void swapTriplesSsse3(const BYTE* src, BYTE* dst, size_t n) {
   auto mask = [](int j, int v) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(g_swapMasks.m_mask[j][v]));
   };
   const __m128i m00 = mask(0, 0), m01 = mask(0, 1), m10 = mask(1, 0), m11 = mask(1, 1), m12 = mask(1, 2),
                 m21 = mask(2, 1), m22 = mask(2, 2);
   size_t i = 0;
-  for (; i + 16 <= n; i += 16, p += 48) {
-    __m128i* q = reinterpret_cast<__m128i*>(p);
-    const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1), c = _mm_loadu_si128(q + 2);
-    _mm_storeu_si128(q, _mm_or_si128(_mm_shuffle_epi8(a, m00), _mm_shuffle_epi8(b, m01)));
-    _mm_storeu_si128(q + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m10), _mm_shuffle_epi8(b, m11)),
-                                         _mm_shuffle_epi8(c, m12)));
-    _mm_storeu_si128(q + 2, _mm_or_si128(_mm_shuffle_epi8(b, m21), _mm_shuffle_epi8(c, m22)));
+  for (; i + 16 <= n; i += 16, src += 48, dst += 48) {
+    const __m128i* in = reinterpret_cast<const __m128i*>(src);
+    __m128i* out = reinterpret_cast<__m128i*>(dst);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(a, m00), _mm_shuffle_epi8(b, m01)));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m10), _mm_shuffle_epi8(b, m11)),
+                                           _mm_shuffle_epi8(c, m12)));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(b, m21), _mm_shuffle_epi8(c, m22)));
   }
-  swapTriples(p, n - i);
+  swapTriples(src, dst, n - i);
 }
 
 const bool g_bHasSsse3 = __builtin_cpu_supports("ssse3");
 #endif
+
+// swapTriples, sixteen triples at a time where the processor can.
+void swapRun(const BYTE* src, BYTE* dst, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_bHasSsse3) {
+    swapTriplesSsse3(src, dst, n);
+    return;
+  }
+#endif
+  swapTriples(src, dst, n);
+}
 
 }  // namespace
 
 int SwapRedBlue(BYTE* pPixels, int nWidth, int nHeight) {
   if (!pPixels) return 0;
   if (nWidth <= 0 || nHeight <= 0) return 1;
-  const size_t n = static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight);
-#if defined(__x86_64__) || defined(__i386__)
-  if (g_bHasSsse3) {
-    swapTriplesSsse3(pPixels, n);
-    return 1;
-  }
-#endif
-  swapTriples(pPixels, n);
+  swapRun(pPixels, pPixels, static_cast<size_t>(nWidth) * static_cast<size_t>(nHeight));
   return 1;
 }
 
@@ -136,13 +144,7 @@ int RgbToDibRows(const BYTE* pPixels, BYTE* pDst, int nWidth, int nHeight, int64
   if (nWidth < 0 || nHeight < 0) return IMAGE_ERR_PARAM;
   const size_t rowBytes = static_cast<size_t>(nWidth) * 3;
   for (int r = nHeight - 1; r >= 0; --r) {
-    const BYTE* src = pPixels + static_cast<size_t>(r) * rowBytes;
-    BYTE* dst = pDst;
-    for (int i = 0; i < nWidth; ++i, src += 3, dst += 3) {
-      dst[0] = src[2];
-      dst[1] = src[1];
-      dst[2] = src[0];
-    }
+    swapRun(pPixels + static_cast<size_t>(r) * rowBytes, pDst, static_cast<size_t>(nWidth));
     pDst += nStride;
   }
   return IMAGE_OK;

@@ -1,6 +1,9 @@
 // Page change speed: the player window going back and forth between two pages of 50
 // objects without a transition (the old page stopped, its exit script, the new page
-// started and activated, the whole window repainted), beside the repaint alone.
+// started and activated, the whole window repainted), beside the repaint alone. The
+// argument 1 gives both pages a 1024 x 768 background picture, whose device bitmap the
+// page left drops, so that the repaint after each change makes the new page's again;
+// with 0 the pages have a plain background.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,7 +19,7 @@ namespace {
 
 // The player window on the two pages, its window made and painted once.
 struct Fixture {
-  Fixture() {
+  explicit Fixture(bool backgroundPicture) {
     platform::WindowFrames::Install();
     docwriter::DocumentHeader header;
     header.pageWidth = benchpage::kWidth;
@@ -25,6 +28,7 @@ struct Fixture {
     for (unsigned seed : {1u, 2u}) {
       docwriter::PageRecord page = benchpage::FiftyObjectPage(seed == 1 ? "A" : "B", seed);
       page.exitScript = docwriter::MarkedScript("exit");
+      if (!backgroundPicture) page.background.reset();
       pages.pages.push_back(page);
     }
     const docwriter::Bytes doc = docwriter::WriteDocument(header, pages);
@@ -41,16 +45,16 @@ struct Fixture {
 };
 
 void BM_WindowRepaint(benchmark::State& state) {
-  Fixture f;
+  Fixture f(state.range(0) != 0);
   for (auto _ : state) {
     f.dlg.Invalidate(FALSE);
     f.dlg.UpdateWindow();
   }
 }
-BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GotoPageAndRepaint(benchmark::State& state) {
-  Fixture f;
+  Fixture f(state.range(0) != 0);
   bool forward = true;
   for (auto _ : state) {
     f.dlg.GotoPage(0, -1, -1, forward ? PAGE_NEXT : PAGE_PREVIOUS, "");
@@ -58,6 +62,6 @@ void BM_GotoPageAndRepaint(benchmark::State& state) {
     forward = !forward;
   }
 }
-BENCHMARK(BM_GotoPageAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GotoPageAndRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,3 +38,23 @@ TEST(DibRowToRgb, IndexBeyondTheColourTableIsBlack) {
   DibRowToRgb(row8, out, 4, 2, colors, 2);
   EXPECT_EQ(out[0], 0xAA);
 }
+
+// Rows are written bottom-up, each exchanged in blocks of sixteen pixels with a tail;
+// the padding up to the stride is left alone.
+TEST(RgbToDibRows, EveryWidthBottomUpWithThePaddingUntouched) {
+  std::mt19937 rng(5);
+  for (int w = 1; w <= 40; ++w) {
+    const int h = 3;
+    const int64_t stride = DibStride(w, 24);
+    std::vector<BYTE> pic(size_t(w) * h * 3);
+    for (BYTE& b : pic) b = BYTE(rng());
+    std::vector<BYTE> out(size_t(stride) * h, 0xEE);
+    std::vector<BYTE> expected = out;
+    for (int r = 0; r < h; ++r)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c)
+          expected[size_t(h - 1 - r) * size_t(stride) + size_t(x) * 3 + size_t(c)] = pic[(size_t(r) * w + x) * 3 + 2 - c];
+    ASSERT_EQ(RgbToDibRows(pic.data(), out.data(), w, h, stride), IMAGE_OK);
+    ASSERT_EQ(out, expected) << "width " << w;
+  }
+}

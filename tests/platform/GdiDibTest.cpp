@@ -2,6 +2,7 @@
 // ImageMagick's decodes of the BMP Suite), DIB sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -278,6 +279,36 @@ TEST(GdiDib, DibBitmapsRoundTripAndSectionsShareTheirMemory) {
   si.bmiHeader.biBitCount = 24;
   EXPECT_EQ(CreateDIBSection(screen, &si, DIB_RGB_COLORS, &mem, nullptr, 0), nullptr);
   EXPECT_EQ(mem, nullptr);
+  ReleaseDC(nullptr, screen);
+}
+
+// 24-bit rows are read in blocks of four pixels with a tail, straight into a colour
+// bitmap at least as wide, else through a row of their own; every width lands the same.
+TEST(GdiDib, SetDIBitsReadsTwentyFourBitRowsOfEveryWidth) {
+  HDC screen = GetDC(nullptr);
+  HDC m = CreateCompatibleDC(screen);
+  for (int w = 1; w <= 40; ++w) {
+    SCOPED_TRACE(testing::Message() << "width " << w);
+    const int h = 2;
+    const size_t stride = ((size_t(w) * 24 + 31) / 32) * 4;
+    std::vector<uint8_t> bits(stride * h);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<uint8_t>(i * 37 + w);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    for (int bitmapWidth : {w, w + 3, std::max(1, w - 1)}) {
+      HBITMAP bmp = CreateCompatibleBitmap(screen, bitmapWidth, h);
+      ASSERT_EQ(SetDIBits(screen, bmp, 0, h, bits.data(), &info, DIB_RGB_COLORS), h);
+      HBITMAP old = SelectObject(m, bmp);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < std::min(w, bitmapWidth); ++x) {
+          const uint8_t* p = bits.data() + size_t(h - 1 - y) * stride + size_t(x) * 3;
+          ASSERT_EQ(GetPixel(m, x, y), RGB(p[2], p[1], p[0])) << x << "," << y << " in " << bitmapWidth;
+        }
+      SelectObject(m, old);
+      DeleteObject(bmp);
+    }
+  }
+  DeleteDC(m);
   ReleaseDC(nullptr, screen);
 }
 

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/gdi/Palette.h"
 #include "platform/gdi/Surface.h"
 
@@ -38,6 +42,42 @@ uint32_t Field(uint32_t v, uint32_t mask) {
     filled += bits;
   }
   return static_cast<uint32_t>(out >> (filled - 8));
+}
+
+// Blue, green, red triples to pixels. Four bytes are read at a time (blue, green, red
+// and the next pixel's blue, which is dropped), so the last pixel, at which the row may
+// end, is read byte by byte.
+void Decode24Scalar(const uint8_t* row, uint32_t* out, int w, int x) {
+  for (; x + 1 < w; ++x) {
+    uint32_t v;
+    std::memcpy(&v, row + 3 * x, 4);
+    out[x] = v & 0x00FFFFFFu;
+  }
+  for (; x < w; ++x) out[x] = (uint32_t(row[3 * x + 2]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels from each 12 bytes, reading 16; the scalar loop ends the row.
+__attribute__((target("ssse3"))) void Decode24Ssse3(const uint8_t* row, uint32_t* out, int w) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+  int x = 0;
+  for (; 3 * x + 16 <= 3 * w; x += 4)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x)), spread));
+  Decode24Scalar(row, out, w, x);
+}
+
+const bool g_bHasSsse3 = __builtin_cpu_supports("ssse3");
+#endif
+
+void Decode24(const uint8_t* row, uint32_t* out, int w) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (g_bHasSsse3) {
+    Decode24Ssse3(row, out, w);
+    return;
+  }
+#endif
+  Decode24Scalar(row, out, w, 0);
 }
 
 }  // namespace
@@ -116,8 +156,7 @@ void DecodeDibRow(const DibLayout& l, const uint8_t* row, uint32_t* out) {
       }
       break;
     case 24:
-      for (int x = 0; x < w; ++x)
-        out[x] = (uint32_t(row[3 * x + 2]) << 16) | (uint32_t(row[3 * x + 1]) << 8) | row[3 * x];
+      Decode24(row, out, w);
       break;
     case 32:
       if (l.compression == BI_BITFIELDS) {

@@ -209,8 +209,14 @@ int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPCVOID bits, const 
     const int y = layout.topDown ? static_cast<int>(k) : layout.height - 1 - static_cast<int>(k);
     ++set;
     if (y >= s.Height()) continue;
-    platform::gdi::DecodeDibRow(layout, in + layout.stride * (k - start), row.data());
+    const uint8_t* rowBits = in + layout.stride * (k - start);
     uint32_t* px = s.Row(y);
+    // A colour row that fits is decoded in place.
+    if (!s.IsMono() && layout.width <= s.Width()) {
+      platform::gdi::DecodeDibRow(layout, rowBits, px);
+      continue;
+    }
+    platform::gdi::DecodeDibRow(layout, rowBits, row.data());
     const int n = std::min(layout.width, s.Width());
     for (int x = 0; x < n; ++x) px[x] = s.IsMono() ? platform::MonoFromPixel(row[static_cast<size_t>(x)]) : row[static_cast<size_t>(x)];
   }
