@@ -368,6 +368,7 @@ LRESULT CPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     OnRunQueuedScript();
     return 0;
   }
+  if (message == WM_LINK_NAVIGATE) return OnLinkNavigate(wParam, lParam);
   LRESULT result = 0;
   if (HandleHandOffMessage(message, wParam, lParam, &result)) return result;
   return CDialog::WindowProc(message, wParam, lParam);

@@ -175,6 +175,32 @@ INSTANTIATE_TEST_SUITE_P(
         PageChangeCase{"LastPageBeforeAnyChange", -1, "LASTPAGE", {}, "Start"}),
     [](const testing::TestParamInfo<PageChangeCase>& info) { return std::string(info.param.name); });
 
+// The point of the release that changed the page is looked at again on the new page: an
+// object there is hovered and shows its hover target.
+TEST_F(Navigation, HoverIsLookedAtAgainAtThePointGiven) {
+  for (int x : {5, -1}) {
+    SCOPED_TRACE(testing::Message() << "x " << x);
+    PageManagerRecord m = Pages();
+    ObjectRecord hot = Scripted("Hot");
+    hot.rect = {0, 0, 10, 10};
+    hot.hoverTarget = "Tip";
+    hot.hoverAction = 0;
+    hot.clickable = 1;
+    ObjectRecord tip = Scripted("Tip");
+    tip.rect = {50, 50, 60, 60};
+    tip.hidden = 1;
+    tip.hiddenInitially = 1;
+    m.pages[1].objects = {hot, tip};
+    NavigationDlg dlg(m);
+
+    dlg.GotoPage(0, x, 5, PAGE_NEXT, "");
+
+    CPage* page = dlg.m_pageManager.GetCurrentPage();
+    EXPECT_EQ(page->FindObject("Hot", FALSE)->m_nMouseState, x >= 0 ? 1 : 0);
+    EXPECT_EQ(page->FindObject("Tip", FALSE)->m_bHidden, x >= 0 ? 0 : 1);
+  }
+}
+
 // A stop request holds until the next page starts: the page left runs no exit script,
 // the page entered runs its enter script.
 TEST_F(Navigation, AStopRequestEndsWhenTheNextPageStarts) {
@@ -283,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
         EnterScriptCase{"NoLines", {}, 1, false}),
     [](const testing::TestParamInfo<EnterScriptCase>& info) { return std::string(info.param.name); });
 
-TEST_F(Navigation, AChangeToAPageThatMovesObjectsDefersItsEnterScriptToTheTimer) {
+// The enter script that moves objects runs from timer 105 once the window shows: after a
+// change 1 ms later, at start 10 ms (both the shortest timer period).
+TEST_F(Navigation, AChangeToAPageThatMovesObjectsRunsItsEnterScriptFromTheTimer) {
   PageManagerRecord m = Pages();
   m.pages[1].enterScript = {MarkLine("enter:Middle"), Line(STMT_IF), Line(CMD_MOVETO), Line(STMT_END)};
   NavigationDlg dlg(m);
@@ -291,8 +319,27 @@ TEST_F(Navigation, AChangeToAPageThatMovesObjectsDefersItsEnterScriptToTheTimer)
   dlg.GotoPage(0, -1, -1, PAGE_NEXT, "");
 
   EXPECT_EQ(dlg.Ran(), std::vector<std::string>{"exit:Start"});
-  EXPECT_EQ(TimersDueAfter(dlg.m_hWnd, USER_TIMER_MINIMUM - 1), std::set<UINT_PTR>{});
-  EXPECT_EQ(TimersDueAfter(dlg.m_hWnd, 1), std::set<UINT_PTR>{CPlayerDlg::IDT_PAGE_SCRIPT});
+  hl::AdvanceClock(USER_TIMER_MINIMUM - 1);
+  platform::PumpPending();
+  EXPECT_EQ(dlg.Ran(), std::vector<std::string>{"exit:Start"});
+  hl::AdvanceClock(1);
+  platform::PumpPending();
+  EXPECT_EQ(dlg.Ran(), (std::vector<std::string>{"exit:Start", "enter:Middle"}));
+  // The timer ran it once.
+  hl::AdvanceClock(USER_TIMER_MINIMUM);
+  platform::PumpPending();
+  EXPECT_EQ(dlg.Ran().size(), 2u);
+}
+
+TEST_F(Navigation, AFirstPageThatMovesObjectsRunsItsEnterScriptOnceTheWindowIsOpen) {
+  PageManagerRecord m = Pages();
+  m.pages[0].enterScript = {Line(STMT_IF), Line(CMD_MOVETO), Line(STMT_END), MarkLine("enter:Start")};
+  NavigationDlg dlg(m);
+  EXPECT_TRUE(dlg.Ran().empty());
+  EXPECT_EQ(TimersDueAfter(dlg.m_hWnd, 9), std::set<UINT_PTR>{});
+  hl::AdvanceClock(1);
+  platform::PumpPending();
+  EXPECT_EQ(dlg.Ran(), std::vector<std::string>{"enter:Start"});
 }
 
 TEST_F(Navigation, RunScriptByNameTakesTheCurrentPagesObjectOfExactlyThatName) {
@@ -348,6 +395,14 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"ScriptOfNoObject", {"script:Nothing", "script:Menu::Nothing", "script:"}, {}, "Start"},
         LinkCase{"OtherLink", {"http://example.org/page:next", "Page:next", "scripts:Button"}, {}, "Start"}),
     [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, TheLinkMessageTakesTheStoredLink) {
+  NavigationDlg dlg(Pages());
+  theApp.m_strLink = "page:Menu";
+  PostMessage(dlg.m_hWnd, CPlayerDlg::WM_LINK_NAVIGATE, 0, 0);
+  platform::PumpPending();
+  EXPECT_EQ(dlg.Current(), "Menu");
+}
 
 TEST(DecodeLinkName, ReplacesEveryBlankEscapeAndTrimsOnlyBlanks) {
   struct Case {
