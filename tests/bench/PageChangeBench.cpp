@@ -14,6 +14,7 @@
 #include "platform/gdi/WindowFrames.h"
 #include "player/PlayerDlg.h"
 #include "docwriter/DocumentWriter.h"
+#include "support/ScriptText.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct Fixture {
     docwriter::PageManagerRecord pages;
     for (unsigned seed : {1u, 2u}) {
       docwriter::PageRecord page = benchpage::FiftyObjectPage(seed == 1 ? "A" : "B", seed);
-      page.exitScript = docwriter::MarkedScript("exit");
+      page.exitScript = testsupport::ScriptFromText("left = left + 1");
       if (!backgroundPicture) page.background.reset();
       pages.pages.push_back(page);
     }
