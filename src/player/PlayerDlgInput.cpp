@@ -16,10 +16,6 @@
 namespace {
 
 constexpr const char* kIfIdle = "IF_IDLE";
-// The page timer's modes and the script timer the page changes share.
-constexpr UINT kPageTimer = 0;
-constexpr UINT kScriptTimer = 4;
-constexpr int kPageTimerGoTo = 3;
 
 bool KeyHeld(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
@@ -187,9 +183,9 @@ void CPlayerDlg::OnLButtonUp(UINT nFlags, POINT point) {
     }
   }
   if (!matched || pObject == nullptr) code = 0;
-  if (pObject != nullptr && m_nPageTimerMode == kPageTimerGoTo && m_strPageTimerTarget == kIfIdle) {
+  if (pObject != nullptr && m_nPageTimerMode == PAGE_TIMER_GOTO && m_strPageTimerTarget == kIfIdle) {
     // A click is no idleness.
-    CWnd::KillTimer(kPageTimer);
+    CWnd::KillTimer(IDT_PAGE_TIMER);
     m_nPageTimerMode = 0;
   }
   m_bPressCursor = 0;
@@ -238,8 +234,8 @@ void CPlayerDlg::OpenDocumentAction(const CPageObject& object, const std::string
     } else if (OpenDocumentFile(path)) {
       if (!m_strStartPage.empty()) m_pageManager.GotoPageByName(m_strStartPage, TRUE);
       m_pageManager.SetupPlugins();
-      CWnd::KillTimer(kPageTimer);
-      CWnd::KillTimer(kScriptTimer);
+      CWnd::KillTimer(IDT_PAGE_TIMER);
+      CWnd::KillTimer(IDT_SCRIPT_TIMER);
       m_nPageTimerMode = 0;
       ActivatePage();
       // No transition runs: the window repaints.

@@ -9,16 +9,8 @@
 
 namespace {
 
-constexpr UINT kPageTimer = 0;
-constexpr UINT kScriptTimer = 4;
 constexpr UINT kUnusedTimer = 8;
-constexpr UINT kScriptTimerA = 101;
-constexpr UINT kScriptTimerC = 103;
-constexpr UINT kPageScriptTimer = 105;
 constexpr UINT kVideoTimeTimer = 502;
-
-constexpr int kPageTimerClose = 2;
-constexpr int kPageTimerGoTo = 3;
 
 }  // namespace
 
@@ -29,9 +21,9 @@ void CPlayerDlg::OnTimer(UINT_PTR nIDEvent) {
     TimerTail(id);
     return;
   }
-  if (id == kPageScriptTimer && IsWindowVisible()) {
+  if (id == IDT_PAGE_SCRIPT && IsWindowVisible()) {
     // The enter script that waited for the window to show.
-    CWnd::KillTimer(kPageScriptTimer);
+    CWnd::KillTimer(IDT_PAGE_SCRIPT);
     if (CPage* page = m_pageManager.GetCurrentPage()) ExecuteScript(&page->GetEnterScript());
     return;
   }
@@ -53,11 +45,11 @@ void CPlayerDlg::OnTimer(UINT_PTR nIDEvent) {
     OnGifTimer(id);
     return;
   }
-  if (id == kScriptTimer || (id >= kScriptTimerA && id <= kScriptTimerC)) {
+  if (id == IDT_SCRIPT_TIMER || (id >= IDT_SCRIPT_TIMER_A && id <= IDT_SCRIPT_TIMER_C)) {
     OnScriptTimer(id);
     return;
   }
-  if (id == kPageTimer) {
+  if (id == IDT_PAGE_TIMER) {
     OnPageTimer();
     return;
   }
@@ -123,10 +115,10 @@ void CPlayerDlg::OnGifTimer(UINT id) {
 void CPlayerDlg::OnScriptTimer(UINT id) {
   // One shot: the timer goes before its script runs, which may set it again.
   CWnd::KillTimer(id);
-  const std::string name = id == kScriptTimer ? m_strScriptTimer
-                           : id == kScriptTimerA ? m_strScriptTimerA
-                           : id == kScriptTimerA + 1 ? m_strScriptTimerB
-                                                     : m_strScriptTimerC;
+  const std::string name = id == IDT_SCRIPT_TIMER ? m_strScriptTimer
+                           : id == IDT_SCRIPT_TIMER_A ? m_strScriptTimerA
+                           : id == IDT_SCRIPT_TIMER_B ? m_strScriptTimerB
+                                                      : m_strScriptTimerC;
   if (name.empty()) {
     Default();
     return;
@@ -136,19 +128,19 @@ void CPlayerDlg::OnScriptTimer(UINT id) {
 }
 
 void CPlayerDlg::OnPageTimer() {
-  if (m_nPageTimerMode == kPageTimerClose) {
-    CWnd::KillTimer(kPageTimer);
-    CWnd::KillTimer(kScriptTimer);
+  if (m_nPageTimerMode == PAGE_TIMER_EXIT) {
+    CWnd::KillTimer(IDT_PAGE_TIMER);
+    CWnd::KillTimer(IDT_SCRIPT_TIMER);
     m_nPageTimerMode = 0;
     OnOK();
     return;
   }
-  if (m_nPageTimerMode != kPageTimerGoTo) {
-    TimerTail(kPageTimer);
+  if (m_nPageTimerMode != PAGE_TIMER_GOTO) {
+    TimerTail(IDT_PAGE_TIMER);
     return;
   }
-  CWnd::KillTimer(kPageTimer);
-  CWnd::KillTimer(kScriptTimer);
+  CWnd::KillTimer(IDT_PAGE_TIMER);
+  CWnd::KillTimer(IDT_SCRIPT_TIMER);
   m_nPageTimerMode = 0;
   const std::string target = m_strPageTimerTarget;
   if (target.empty() || target == "IF_IDLE") {
