@@ -45,11 +45,9 @@ bool NeedsVisibleWindow(int type) { return type == CMD_VIDEOPLAY || type == CMD_
 
 void CPlayerDlg::GotoPage(UINT nFlags, int x, int y, int which, const std::string& name) {
   g_bInterruptWait = TRUE;
+  TakeFocus();
   const bool hasWindow = m_hWnd != nullptr;
-  if (hasWindow) {
-    SetFocus();
-    KillTimer(IDT_PAGE_TIMER);
-  }
+  if (hasWindow) KillTimer(IDT_PAGE_TIMER);
   const std::array<std::pair<UINT_PTR, const std::string*>, 4> scriptTimers{{
       {IDT_SCRIPT_TIMER, &m_strScriptTimer},
       {IDT_SCRIPT_TIMER_A, &m_strScriptTimerA},
@@ -64,7 +62,7 @@ void CPlayerDlg::GotoPage(UINT nFlags, int x, int y, int which, const std::strin
   // The page manager stops the page it leaves, runs its exit script and reports a change.
   const int changed = which == -1 ? m_pageManager.GotoPageByName(name, TRUE) : m_pageManager.GotoPage(which);
 
-  if (m_hWnd != nullptr) SetFocus();
+  TakeFocus();
   ActivatePage();
   if (StartTransition() == nullptr) {
     if (x >= 0) m_pageManager.OnMouseMove(this, static_cast<int>(nFlags), x, y, FALSE);
