@@ -221,6 +221,7 @@ void CPlayerDlg::OpenDocumentAction(const CPageObject& object, const std::string
   if (!document.empty()) {
     const std::string path = ExpandPathMacros(document);
     m_strStartPage = StartPageOf(object.m_strActionParam[1]);
+    PrepareTransition();
     // The object goes with its document: nothing of it is read after this.
     if (CPage* page = m_pageManager.GetCurrentPage()) ExecuteScript(&page->GetExitScript());
     if (m_nActiveScriptRuns > 0) {
@@ -238,8 +239,7 @@ void CPlayerDlg::OpenDocumentAction(const CPageObject& object, const std::string
       CWnd::KillTimer(IDT_SCRIPT_TIMER);
       m_nPageTimerMode = 0;
       ActivatePage();
-      // No transition runs: the window repaints.
-      Invalidate(FALSE);
+      if (StartTransition() == nullptr) Invalidate(FALSE);
       StartPageScript(1);
     }
   }

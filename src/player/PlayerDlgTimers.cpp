@@ -153,11 +153,11 @@ void CPlayerDlg::OnPageTimer() {
     Invalidate(FALSE);
   } else {
     CPage* before = m_pageManager.GetCurrentPage();
+    PrepareTransition();
     const int changed = m_pageManager.GotoPageByName(target, TRUE);
     if (m_pageManager.GetCurrentPage() != before) {
       ActivatePage();
-      // No transition runs: the window repaints.
-      Invalidate(FALSE);
+      if (StartTransition() == nullptr) Invalidate(FALSE);
       if (changed) StartPageScript(1);
     }
   }
