@@ -41,7 +41,8 @@ constexpr DWORD kWindowPollMs = 20;
 constexpr DWORD kWaitPassMs = 100;
 
 // The player window's private messages and the hand-off, which a wait keeps for after it.
-constexpr UINT kKeptMessages[] = {0x8C5, 0x8C6, WM_DELETE_ATOM, WM_APPLY_WINDOW_POS};
+constexpr UINT kKeptMessages[] = {CPlayerDlg::WM_LINK_NAVIGATE, WM_RUN_QUEUED_SCRIPT, WM_DELETE_ATOM,
+                                   WM_APPLY_WINDOW_POS};
 
 constexpr char kErrorCaption[] = "Error";
 constexpr char kNeedsWine[] = "This Windows program cannot start here without Wine:\n";
