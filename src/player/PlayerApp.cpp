@@ -1,5 +1,6 @@
 #include "player/PlayerApp.h"
 
+#include "media/MediaFactory.h"
 #include "platform/services/HandOff.h"
 #include "platform/services/SystemFolders.h"
 #include "platform/services/TempFolder.h"
@@ -96,6 +97,8 @@ BOOL CPlayerApp::InitInstance() {
   // Hosted controls and the 3-D look need no set-up here.
   SetAppName(kAppName);
   SetRegistryKey(kRegistryKey);
+  // Objects make their media helpers from the first document on.
+  InstallMediaFactory();
 
   CPlayerDlg dlg;
   m_pMainWnd = &dlg;
