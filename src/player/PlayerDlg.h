@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "document/DocumentHost.h"
@@ -266,6 +267,14 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   LineResult CmdBreak(CScriptRun& run);
   LineResult CmdReturn(CScriptRun& run);
   LineResult CmdRunScript(CScriptRun& run);
+  // The command families, each in its own file under player/commands/: a family runs
+  // the ids it owns and gives nullopt for the others, which take the common path.
+  std::optional<LineResult> DispatchCommand(CScriptRun& run, const CScriptLine& line);
+  std::optional<LineResult> ObjectCommand(CScriptRun& run, const CScriptLine& line);   // ObjectCommands.cpp
+  std::optional<LineResult> PageCommand(CScriptRun& run, const CScriptLine& line);     // PageCommands.cpp
+  std::optional<LineResult> SystemCommand(CScriptRun& run, const CScriptLine& line);   // SystemCommands.cpp
+  std::optional<LineResult> MediaCommand(CScriptRun& run, const CScriptLine& line);    // MediaCommands.cpp
+  std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;
 

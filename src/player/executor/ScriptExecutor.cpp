@@ -223,6 +223,7 @@ LineResult CPlayerDlg::ExecuteLine(CScriptRun& run, const CScriptLine& line) {
     case CMD_RUNSCRIPT:
       return CmdRunScript(run);
     default:
+      if (std::optional<LineResult> result = DispatchCommand(run, line)) return *result;
       // The comments, the free ids, the commands without effect and those whose
       // families have no code here take the common path.
       CommonPath(run, line);
