@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
@@ -225,6 +226,10 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void UpdateDateTime();
   // CBK_Error and its display object.
   void SetErrorVariable(int nCode);
+  // The song list: its entries (file paths) in order, and the current one (1-based; 0
+  // after a reset). File searches and list files fill it; "<List>" texts read it.
+  std::vector<std::string> m_songList;
+  int m_nSongIndex = 0;
   // The texts that Flash movies hand over; one runs for each WM_RUN_QUEUED_SCRIPT.
   CScriptQueue m_scriptQueue;
   void OnRunQueuedScript();
@@ -272,6 +277,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::optional<LineResult> DispatchCommand(CScriptRun& run, const CScriptLine& line);
   std::optional<LineResult> ObjectCommand(CScriptRun& run, const CScriptLine& line);   // ObjectCommands.cpp
   std::optional<LineResult> PageCommand(CScriptRun& run, const CScriptLine& line);     // PageCommands.cpp
+  std::optional<LineResult> FileCommand(CScriptRun& run, const CScriptLine& line);     // FileCommands.cpp
   std::optional<LineResult> SystemCommand(CScriptRun& run, const CScriptLine& line);   // SystemCommands.cpp
   std::optional<LineResult> MediaCommand(CScriptRun& run, const CScriptLine& line);    // MediaCommands.cpp
   std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp

@@ -4,9 +4,10 @@
 
 std::optional<LineResult> CPlayerDlg::DispatchCommand(CScriptRun& run, const CScriptLine& line) {
   using Family = std::optional<LineResult> (CPlayerDlg::*)(CScriptRun&, const CScriptLine&);
-  static constexpr Family kFamilies[] = {&CPlayerDlg::ObjectCommand, &CPlayerDlg::PageCommand,
-                                         &CPlayerDlg::SystemCommand, &CPlayerDlg::MediaCommand,
-                                         &CPlayerDlg::ListCommand};
+  static constexpr Family kFamilies[] = {
+      &CPlayerDlg::ObjectCommand, &CPlayerDlg::PageCommand,  &CPlayerDlg::FileCommand,
+      &CPlayerDlg::SystemCommand, &CPlayerDlg::MediaCommand, &CPlayerDlg::ListCommand,
+  };
   for (Family family : kFamilies) {
     if (std::optional<LineResult> result = (this->*family)(run, line)) return result;
   }

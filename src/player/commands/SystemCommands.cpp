@@ -1,4 +1,4 @@
-// The commands on variables, files, the window, programs, printing and speech.
+// The commands on variables, the clipboard, the window, programs, printing and speech.
 #include "player/PlayerDlg.h"
 
 std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun&, const CScriptLine&) { return std::nullopt; }
