@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/gtk/GtkBackend.h"
@@ -66,6 +69,30 @@ bool WaitFor(F condition) {
   return true;
 }
 
+// The parent of a process, from /proc; -1 when it cannot be read.
+int ParentOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  // The name stands in parentheses and may hold blanks: the fields go on after the last ')'.
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  int ppid = -1;
+  fields >> state >> ppid;
+  return ppid;
+}
+
+// Ends the processes when the test leaves, however it leaves, so that a failed check
+// leaves no window open for the tests after it.
+struct KillOnExit {
+  std::vector<int> pids;
+  ~KillOnExit() {
+    for (int pid : pids) kill(pid, SIGTERM);
+  }
+};
+
 }  // namespace
 
 TEST(ProgramWindows, TopRaisesTheNewProgramsWindowAndLeavesTheOlderInstance) {
@@ -77,6 +104,7 @@ TEST(ProgramWindows, TopRaisesTheNewProgramsWindowAndLeavesTheOlderInstance) {
   platform::ProgramStart older = platform::StartProgram("xmessage", "-geometry +10+10 older", "");
   ASSERT_TRUE(older.bStarted) << older.errorText;
   const int olderPid = older.process->Pid();
+  KillOnExit cleanup{{olderPid}};
   ASSERT_TRUE(WaitFor([&] { return platform::PlaceProgramWindow(olderPid, platform::WindowPlacement::Find); }));
   const Window cover = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 400, 300, 0, 0, 0);
   XMapRaised(dpy, cover);
@@ -85,8 +113,10 @@ TEST(ProgramWindows, TopRaisesTheNewProgramsWindowAndLeavesTheOlderInstance) {
 
   // TOP waits for the new window and brings it up; the older instance stays below.
   EXPECT_EQ(RunProgram("xmessage", "TOP(8000) -geometry +20+20 newer", 1, {}, nullptr), 0);
+  // Only this test's own: other sessions on the machine may run xmessage too.
   std::vector<int> pids = platform::CurrentPrograms().ProcessesNamed("xmessage");
-  std::erase(pids, olderPid);
+  std::erase_if(pids, [&](int pid) { return pid == olderPid || ParentOf(pid) != getpid(); });
+  cleanup.pids.insert(cleanup.pids.end(), pids.begin(), pids.end());
   ASSERT_EQ(pids.size(), 1u);
   const int newerPid = pids[0];
   EXPECT_EQ(PlaceOf(dpy, newerPid), 0);
