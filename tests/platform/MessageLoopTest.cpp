@@ -576,3 +576,78 @@ TEST(ModalLoop, TheConditionIsTestedAfterEveryMessageAndAQuitEndsTheLoop) {
   EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
   EXPECT_EQ(msg.wParam, 4u);
 }
+
+// The wait of the commands that pace themselves: it ends at the first of a message that
+// can be taken and the deadline, takes nothing, and on the virtual clock moves the clock
+// only as far as that first one.
+TEST(WaitUntil, EndsAtTheFirstOfAMessageAndTheDeadline) {
+  struct Case {
+    const char* name;
+    int timerAfter;    // a timer due after this many ms, -1 none
+    bool posted;       // a message already queued
+    int deadlineAfter;  // ms from now, may lie in the past
+    platform::WaitEnd end;
+    DWORD clockMoved;
+  };
+  const Case cases[] = {
+      {"DeadlineWithNothingQueued", -1, false, 6, platform::WaitEnd::Deadline, 6},
+      {"TimerBeforeTheDeadline", 12, false, 20, platform::WaitEnd::Message, 12},
+      {"TimerAfterTheDeadline", 30, false, 20, platform::WaitEnd::Deadline, 20},
+      {"PostedMessageAtOnce", 12, true, 20, platform::WaitEnd::Message, 0},
+      {"DeadlinePassedAtOnce", -1, false, -3, platform::WaitEnd::Deadline, 0},
+      {"DeadlineNow", 12, false, 0, platform::WaitEnd::Deadline, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hl::Reset();
+    HWND hWnd = Make();
+    Drain();
+    if (c.timerAfter >= 0) SetTimer(hWnd, 1, static_cast<UINT>(c.timerAfter), nullptr);
+    if (c.posted) PostMessage(hWnd, WM_A, 0, 0);
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(platform::WaitMessageUntil(start + static_cast<DWORD>(c.deadlineAfter)), c.end);
+    EXPECT_EQ(GetTickCount() - start, c.clockMoved);
+    // Nothing was taken.
+    MSG msg;
+    EXPECT_EQ(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE, c.end == platform::WaitEnd::Message);
+  }
+}
+
+TEST(WaitUntil, WithoutADeadlineItWaitsForTheNextTimer) {
+  HWND hWnd = Make();
+  Drain();
+  SetTimer(hWnd, 1, 500, nullptr);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(platform::WaitMessageUntil(std::nullopt), platform::WaitEnd::Message);
+  EXPECT_EQ(GetTickCount() - start, 500u);
+}
+
+TEST(WaitUntil, NothingThatCouldEverComeIsReportedAndEndsAsAQuit) {
+  platform::WaitEnd end = platform::WaitEnd::Message;
+  EXPECT_NONFATAL_FAILURE(end = platform::WaitMessageUntil(std::nullopt), "waits for ever");
+  EXPECT_EQ(end, platform::WaitEnd::Quit);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+}
+
+// On the real clock the thread sleeps: a message posted by another thread ends the wait
+// long before its deadline.
+TEST(WaitUntil, OnTheRealClockAPostFromAnotherThreadWakesIt) {
+  hl::UseRealClock(true);
+  HWND hWnd = Make();
+  Drain();
+  const auto begun = std::chrono::steady_clock::now();
+  std::thread poster([hWnd] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PostMessage(hWnd, WM_A, 0, 0);
+  });
+  EXPECT_EQ(platform::WaitMessageUntil(GetTickCount() + 60000), platform::WaitEnd::Message);
+  poster.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(30));
+  const DWORD start = GetTickCount();
+  Drain();
+  EXPECT_EQ(platform::WaitMessageUntil(start + 20), platform::WaitEnd::Deadline);
+  EXPECT_GE(GetTickCount() - start, 20u);
+  hl::UseRealClock(false);
+}

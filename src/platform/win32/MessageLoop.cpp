@@ -507,6 +507,23 @@ LoopEnd RunLoopUntil(const std::function<bool()>& done, const PreTranslate& preT
   }
 }
 
+WaitEnd WaitMessageUntil(std::optional<DWORD> deadline) {
+  MSG msg;
+  const Filter all(nullptr, 0, 0);
+  for (;;) {
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) return WaitEnd::Message;
+    if (deadline && Ahead(GetTickCount(), *deadline) >= 0) return WaitEnd::Deadline;
+    // The backend wakes for outside events and at the first of the next timer and the
+    // deadline.
+    std::optional<DWORD> until = NextTimerDue(all);
+    if (deadline && (!until || Ahead(*deadline, *until) < 0)) until = deadline;
+    if (!CurrentBackend().WaitForEvents(until)) {
+      PostQuitMessage(0);
+      return WaitEnd::Quit;
+    }
+  }
+}
+
 int RunModalLoop(HWND hWnd, const PreTranslate& preTranslate) {
   if (!IsWindow(hWnd)) return -1;
   ModalFrame frame{hWnd};

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/win32/Messages.h"
@@ -81,6 +82,20 @@ enum class LoopEnd {
   Done,  // the loop's own condition came true
   Quit,  // a WM_QUIT was taken (or nothing could ever arrive), and posted again
 };
+
+// How WaitMessageUntil ended.
+enum class WaitEnd {
+  Message,   // a message can be taken now (nothing was taken)
+  Deadline,  // the clock reached the deadline first
+  Quit,      // nothing could ever arrive: a quit is posted, as RunLoopUntil does
+};
+
+// Blocks until a message can be taken (posted, input, a paint, a timer tick that fell
+// due) or the clock reaches `deadline` (compared as a signed distance, so it lies less
+// than 2^31 ms ahead; none: no limit), without burning the processor. For the waits that
+// pace themselves by the tick count between pumps. On the virtual clock the clock moves
+// on to the deadline or the next timer, whichever comes first.
+WaitEnd WaitMessageUntil(std::optional<DWORD> deadline);
 
 // The one modal loop under every other: takes, offers to `preTranslate`, translates and
 // dispatches messages until `done` returns true or a WM_QUIT comes. `done` is tested
