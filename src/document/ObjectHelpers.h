@@ -155,6 +155,8 @@ class IListBoxWindow : public IHostedWindow {
   // Scrolls the list by whole items and columns.
   virtual void ScrollBy(int /*dx*/, int /*dy*/) {}
   virtual void Repaint() {}
+  // The list's own window, which may hold the keyboard focus; null while there is none.
+  virtual HWND GetListWindow() const { return nullptr; }
 };
 
 // Kind 18: the panorama viewer, one window for the whole document.

@@ -283,6 +283,22 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;
+  // Page, timer, message and document-switch commands (commands/PageCommands.cpp).
+  void CmdPage(const CScriptLine& line);
+  // PageTimer (mode PAGE_TIMER_GOTO) and ExitTimer (PAGE_TIMER_EXIT).
+  void CmdPageTimer(const CScriptLine& line, int mode);
+  void CmdScriptTimer(const CScriptLine& line);
+  void CmdMessage(const CScriptLine& line);
+  LineResult CmdRunZvd(const CScriptLine& line);
+  // True when the keyboard focus is in the window of a list-box object.
+  bool FocusIsOnListBox() const;
+  // The waits (commands/WaitCommands.cpp).
+  LineResult CmdPause(const CScriptLine& line);
+  LineResult CmdRefresh(CScriptRun& run);
+  LineResult CmdMoveTo(CScriptRun& run, const CScriptLine& line);
+  // One pump of a wait: false (the running mark cleared) when the stop flag is set, a
+  // quit came or the wait was interrupted.
+  bool WaitGoesOn();
 
  public:
   // ---- page changes, page start and links (PlayerDlgNavigation.cpp)
@@ -460,6 +476,8 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void OnGifTimer(UINT id);
   void OnScriptTimer(UINT id);
   void OnPageTimer();
+  // Timer 999: the document that RunZVD or a hand-off asked for, once no run is under way.
+  void OnSwitchDocumentTimer();
   // Repaints an object's rectangle (a plug-in after its mouse event).
   void RepaintObject(const CPageObject& object);
   // A right press or release for the plug-in of the current page under the point.

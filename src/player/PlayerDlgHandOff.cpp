@@ -95,6 +95,7 @@ void CPlayerDlg::OnHandOff(ATOM atom) {
     IPlayerWindow* player = m_pageManager.m_pPlayer;
     if (CPage* page = m_pageManager.GetCurrentPage(); page != nullptr && player != nullptr)
       player->ExecuteScript(&page->GetExitScript());
+    StopScripts();
     m_strPendingDoc = doc;
     m_strPendingDocFolder = folder;
     m_strPendingPage.clear();

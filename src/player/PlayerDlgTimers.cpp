@@ -53,7 +53,49 @@ void CPlayerDlg::OnTimer(UINT_PTR nIDEvent) {
     OnPageTimer();
     return;
   }
+  if (id == IDT_SWITCH_DOCUMENT) {
+    OnSwitchDocumentTimer();
+    return;
+  }
   TimerTail(id);
+}
+
+void CPlayerDlg::OnSwitchDocumentTimer() {
+  // The pages must not go while any run is under way, also one held in a message box or
+  // a wait whose own run mark a nested run has cleared.
+  if (m_nActiveScriptRuns > 0) {
+    TimerTail(IDT_SWITCH_DOCUMENT);
+    return;
+  }
+  m_bStopAll = 0;
+  if (m_strPendingDoc.empty()) {
+    TimerTail(IDT_SWITCH_DOCUMENT);
+    return;
+  }
+  PrepareTransition();
+  CWnd::KillTimer(IDT_SWITCH_DOCUMENT);
+  // A document that cannot be opened leaves the one showing; the names stay.
+  if (!OpenDocumentFile(PendingDocumentPath())) {
+    TimerTail(IDT_SWITCH_DOCUMENT);
+    return;
+  }
+  CWnd::KillTimer(IDT_PAGE_TIMER);
+  CWnd::KillTimer(IDT_SCRIPT_TIMER);
+  m_nPageTimerMode = PAGE_TIMER_NONE;
+  if (!m_strPendingPage.empty()) m_pageManager.GotoPageByName(m_strPendingPage, TRUE);
+  m_pageManager.SetupPlugins();
+  ActivatePage();
+  if (StartTransition() == nullptr) Invalidate(FALSE);
+  StartPageScript(1);
+  // A script of the new page that asked for another switch keeps its names.
+  if (!m_bStopAll) {
+    m_strPendingDoc.clear();
+    m_strPendingPage.clear();
+    m_strPendingDocFolder.clear();
+  }
+  m_bScriptRunning = 0;
+  ContinueHandOff();
+  TimerTail(IDT_SWITCH_DOCUMENT);
 }
 
 void CPlayerDlg::OnEffectTimer() {
