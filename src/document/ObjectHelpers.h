@@ -211,6 +211,13 @@ class IVideoWindow : public IHostedWindow {
   // The playing position: seconds in the media-time format (frames 0), the frame in the
   // frame format (seconds 0); FALSE otherwise.
   virtual BOOL GetPosition(VideoInfo& /*info*/) { return FALSE; }
+  // The playback settings that scripts read (getvideoparam): full-screen mode, looping,
+  // muted sound, and whether the seeking time format is media time or frames.
+  virtual BOOL IsFullScreen() const { return FALSE; }
+  virtual BOOL IsLooping() const { return FALSE; }
+  virtual BOOL IsMuted() const { return FALSE; }
+  virtual BOOL UsesMediaTime() const { return FALSE; }
+  virtual BOOL UsesFrameTime() const { return FALSE; }
 };
 
 // Makes the helpers that objects create on their first drawing.

@@ -18,6 +18,7 @@
 #include "player/ParamList.h"
 #include "player/ProcessorInfo.h"
 #include "player/WindowPosRecord.h"
+#include "player/executor/EvaluatorHost.h"
 #include "player/executor/ScriptQueue.h"
 #include "player/executor/ScriptRun.h"
 #include "script/Evaluator.h"
@@ -230,6 +231,9 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // after a reset). File searches and list files fill it; "<List>" texts read it.
   std::vector<std::string> m_songList;
   int m_nSongIndex = 0;
+  // The evaluator's owner (executor/EvaluatorHost.cpp): the built-ins that need the
+  // window, the screen, the objects or the system; set by OnInitDialog.
+  CPlayerEvaluatorHost m_evaluatorHost{*this};
   // The texts that Flash movies hand over; one runs for each WM_RUN_QUEUED_SCRIPT.
   CScriptQueue m_scriptQueue;
   void OnRunQueuedScript();

@@ -122,6 +122,8 @@ BOOL CPlayerDlg::OnInitDialog() {
   ReleaseDC(nullptr, hdcScreen);
 
   if (m_bChangeDisplayMode) SwitchDisplayMode();
+  // The built-ins that need the window answer from now on.
+  m_evaluator.SetOwner(&m_evaluatorHost);
   if (m_bDesktopMode) m_nZOrderMode = 0;
 
   ModifyStyle(0, WS_CLIPCHILDREN);

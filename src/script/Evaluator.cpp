@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/win32/Crt.h"
+#include "platform/win32/Gdi.h"
 #include "script/EvaluatorHost.h"
 #include "script/Limits.h"
 #include "script/PathMacros.h"
@@ -589,7 +590,17 @@ double CEvaluator::CallNumericBuiltin(int fn) {
     ReportError(EVERR_PARAMETERS, "Wrong number of parameters.");
     return 0.0;
   }
-  if (m_pOwner == nullptr) return 0.0;
+  if (m_pOwner == nullptr) {
+    // The screen's colour depth needs no window: an evaluator without owner asks the
+    // screen too.
+    if (fn == FN_SCREENCOLORS) {
+      HDC hdc = GetDC(nullptr);
+      const int bits = hdc != nullptr ? GetDeviceCaps(hdc, BITSPIXEL) : 0;
+      if (hdc != nullptr) ReleaseDC(nullptr, hdc);
+      return bits;
+    }
+    return 0.0;
+  }
   if (NumericBuiltins[fn].nHome == BUILTIN_SCRIPT) return ScriptNumericBuiltin(fn, args);
   return m_pOwner->CallNumericBuiltin(*this, static_cast<NumericBuiltin>(fn), args);
 }

@@ -87,6 +87,20 @@ bool GtkBackend::Start() {
   return true;
 }
 
+bool GtkBackend::GetWorkArea(RECT& area) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return false;
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return false;
+  GdkRectangle work{0, 0, 0, 0};
+  gdk_monitor_get_workarea(monitor, &work);
+  if (work.width <= 0 || work.height <= 0) return false;
+  area = RECT{work.x - m_nOriginX, work.y - m_nOriginY, work.x - m_nOriginX + work.width,
+              work.y - m_nOriginY + work.height};
+  return true;
+}
+
 void GtkBackend::Stop() {
   if (g_pInstance == nullptr) return;
   SetBackend(nullptr);

@@ -56,6 +56,8 @@ class GtkBackend : public Backend {
   void WindowMenuChanged(HWND hWnd) override;
   void WindowScrollBarsChanged(HWND hWnd) override;
   bool PlaceOnDesktop(HWND hWnd) override;
+  // The primary monitor's work area, as the window manager reports it.
+  bool GetWorkArea(RECT& area) override;
   // Other programs' windows (ProgramWindows.cpp).
   bool SeesProgramWindows() override;
   bool PlaceProgramWindow(int pid, WindowPlacement placement) override;

@@ -67,6 +67,11 @@ class Backend {
   // activated. False when the display has no such layer; nothing changes then.
   virtual bool PlaceOnDesktop(HWND) { return false; }
 
+  // The work area of the screen (what panels and docks leave free), in our screen
+  // coordinates; false when the backend has no display to ask (the whole virtual
+  // screen is the work area then).
+  virtual bool GetWorkArea(RECT& /*area*/) { return false; }
+
   // Other programs' top-level windows (platform/services/Programs.h), which a backend
   // without a display never sees.
   virtual bool SeesProgramWindows() { return false; }

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -156,4 +157,20 @@ SIZE_T GlobalSize(HGLOBAL hMem) {
   auto it = r.blocks.find(hMem);
   if (it == r.blocks.end()) return 0;
   return it->second.size;
+}
+
+void GlobalMemoryStatus(MEMORYSTATUS* lpBuffer) {
+  if (lpBuffer == nullptr) return;
+  *lpBuffer = MEMORYSTATUS{sizeof(MEMORYSTATUS), 0, 0, 0};
+  std::FILE* f = std::fopen("/proc/meminfo", "r");
+  if (f == nullptr) return;
+  char line[256];
+  unsigned long long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "MemTotal: %llu kB", &kb) == 1) lpBuffer->dwTotalPhys = static_cast<SIZE_T>(kb) * 1024;
+    else if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) lpBuffer->dwAvailPhys = static_cast<SIZE_T>(kb) * 1024;
+  }
+  std::fclose(f);
+  if (lpBuffer->dwTotalPhys > 0 && lpBuffer->dwAvailPhys <= lpBuffer->dwTotalPhys)
+    lpBuffer->dwMemoryLoad = static_cast<DWORD>(100 - lpBuffer->dwAvailPhys * 100 / lpBuffer->dwTotalPhys);
 }

@@ -20,3 +20,14 @@ BOOL GlobalUnlock(HGLOBAL hMem);
 HGLOBAL GlobalFree(HGLOBAL hMem);
 HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
 SIZE_T GlobalSize(HGLOBAL hMem);
+
+// The machine's physical memory (GlobalMemoryStatus), from the kernel's /proc/meminfo:
+// dwTotalPhys is MemTotal and dwAvailPhys MemAvailable, in bytes. Both 0 when the
+// kernel does not tell them; dwMemoryLoad is the percentage in use.
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;
+  SIZE_T dwTotalPhys;
+  SIZE_T dwAvailPhys;
+};
+void GlobalMemoryStatus(MEMORYSTATUS* lpBuffer);

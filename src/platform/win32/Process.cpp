@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "platform/services/ProcessPriority.h"
+#include "platform/win32/Backend.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/PathView.h"
 
 namespace {
@@ -40,12 +42,25 @@ DWORD GetPriorityClass(HANDLE hProcess) {
   return platform::CurrentProcessPriority().Get();
 }
 
-BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID, UINT) {
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam, UINT) {
   switch (uiAction) {
+    case SPI_GETWORKAREA: {
+      if (pvParam == nullptr) return FALSE;
+      RECT& area = *static_cast<RECT*>(pvParam);
+      if (!platform::CurrentBackend().GetWorkArea(area))
+        area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+      return TRUE;
+    }
     case SPI_SETFASTTASKSWITCH: Parameters().fastTaskSwitch = uiParam != 0; return TRUE;
     case SPI_SETSCREENSAVERRUNNING: Parameters().screenSaverRunning = uiParam != 0; return TRUE;
     default: return FALSE;
   }
+}
+
+BOOL GetVersionEx(OSVERSIONINFO* lpVersionInfo) {
+  if (lpVersionInfo == nullptr) return FALSE;
+  *lpVersionInfo = OSVERSIONINFO{sizeof(OSVERSIONINFO), 5, 1, 2600, VER_PLATFORM_WIN32_NT, {}};
+  return TRUE;
 }
 
 namespace platform {
