@@ -53,7 +53,12 @@ class CPage {
   void BlitBitmap(HDC hdc, HBITMAP hBitmap, HPALETTE hPalette, int x, int y);
   // Makes the device-dependent copy of the background picture with the page palette.
   void CreateBackgroundBitmap();
+  // Deletes the page's bitmap (and the spare one it left, below).
   void DeleteBackgroundBitmap();
+  // The page is left: it gives its bitmap up. The bitmaps of the two pages left last are
+  // kept aside and taken up again when their page is drawn next, so that going back and
+  // forth between pages does not convert their pictures at every change.
+  void ReleaseBackgroundBitmap();
   // The page palette: 255 entries, red 16 i, green 4 i, blue i (each modulo 256).
   void MakePalette();
   HPALETTE GetPalette() const { return m_palette; }

@@ -3,6 +3,7 @@
 // with copies drawn as their source; and the regions that tell the objects' own
 // windows which part of them no object drawn above covers.
 #include <algorithm>
+#include <array>
 
 #include "document/GdiScope.h"
 #include "document/Page.h"
@@ -28,8 +29,43 @@ void CPage::MakePalette() {
   m_palette = CreatePalette(lp);
 }
 
+namespace {
+
+// The background bitmaps that the pages left last gave up, newest first (for the whole
+// process: all pages are drawn on the user-interface thread). Two are kept: when a page
+// is left for the page left before it, that page's bitmap is still there to take back
+// while the one just left goes aside. A page's pixels and palette stay as they were read,
+// so a kept bitmap is still the one its picture would make.
+struct SpareBitmap {
+  const CPage* pPage = nullptr;
+  HBITMAP hBitmap = nullptr;
+};
+constexpr size_t kSpareBitmaps = 2;
+
+std::array<SpareBitmap, kSpareBitmaps>& Spares() {
+  static std::array<SpareBitmap, kSpareBitmaps> spares;
+  return spares;
+}
+
+// The page's kept bitmap, taken out of the list; null when none is kept.
+HBITMAP TakeSpare(const CPage* page) {
+  auto& spares = Spares();
+  for (size_t i = 0; i < spares.size(); ++i) {
+    if (spares[i].pPage != page || !spares[i].hBitmap) continue;
+    HBITMAP bitmap = spares[i].hBitmap;
+    for (size_t j = i; j + 1 < spares.size(); ++j) spares[j] = spares[j + 1];
+    spares.back() = SpareBitmap{};
+    return bitmap;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void CPage::CreateBackgroundBitmap() {
-  DeleteBackgroundBitmap();
+  if (m_hBackgroundBitmap) DeleteObject(m_hBackgroundBitmap);
+  m_hBackgroundBitmap = TakeSpare(this);
+  if (m_hBackgroundBitmap) return;
   if (m_pBackgroundPixels.empty() || !BackgroundComplete()) return;
   m_hBackgroundBitmap =
       RgbImageToBitmap(m_pBackgroundPixels.data(), m_nBackgroundWidth, m_nBackgroundHeight, m_palette);
@@ -37,6 +73,17 @@ void CPage::CreateBackgroundBitmap() {
 
 void CPage::DeleteBackgroundBitmap() {
   if (m_hBackgroundBitmap) DeleteObject(m_hBackgroundBitmap);
+  m_hBackgroundBitmap = nullptr;
+  if (HBITMAP kept = TakeSpare(this)) DeleteObject(kept);
+}
+
+void CPage::ReleaseBackgroundBitmap() {
+  if (HBITMAP older = TakeSpare(this)) DeleteObject(older);
+  if (!m_hBackgroundBitmap) return;
+  auto& spares = Spares();
+  if (spares.back().hBitmap) DeleteObject(spares.back().hBitmap);
+  for (size_t j = spares.size() - 1; j > 0; --j) spares[j] = spares[j - 1];
+  spares.front() = SpareBitmap{this, m_hBackgroundBitmap};
   m_hBackgroundBitmap = nullptr;
 }
 

@@ -112,8 +112,9 @@ void CPageManager::StopCurrentPage() {
 
 void CPageManager::LeaveFor(const CPage* target) {
   if (!m_pCurrentPage) return;
-  // The left page's bitmap is made again when it is next drawn.
-  if (target != m_pCurrentPage) m_pCurrentPage->DeleteBackgroundBitmap();
+  // The left page gives its bitmap up; it is made again (or taken back from the spare)
+  // when the page is next drawn.
+  if (target != m_pCurrentPage) m_pCurrentPage->ReleaseBackgroundBitmap();
   m_strLastPage = m_pCurrentPage->m_strName;
 }
 

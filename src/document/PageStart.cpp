@@ -56,8 +56,9 @@ void CPage::Start(IPlayerWindow* pPlayer, CPageManager* pManager) {
     o.SetMouseState(0);
     o.m_bHidden = o.m_bHiddenInitially;
     if (o.m_nKind == OBJ_PICTURE) {
+      // What covers the picture matters only to one that gets scroll bars.
       docgdi::Region cover;
-      GetCoveringRegion(i, pManager, cover);
+      if (o.m_images[0].IsComplete() && o.WantsScrollBars()) GetCoveringRegion(i, pManager, cover);
       o.CreateScrollBars(pPlayer, cover);
     }
     if (pPlayer && !o.m_bHidden) {
@@ -93,7 +94,7 @@ void CPage::CreateObjectWindows(IPlayerWindow* pPlayer, CPageManager* pManager) 
     CPageObject& o = *m_objects[i];
     if (o.m_nKind == OBJ_PICTURE) {
       docgdi::Region cover;
-      GetCoveringRegion(i, pManager, cover);
+      if (o.m_images[0].IsComplete() && o.WantsScrollBars()) GetCoveringRegion(i, pManager, cover);
       o.CreateScrollBars(pPlayer, cover);
     }
     if (IsWindowKind(o.m_nKind)) o.ShowObjectWindow(pPlayer, TRUE);

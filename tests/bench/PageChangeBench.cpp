@@ -2,8 +2,9 @@
 // objects without a transition (the old page stopped, its exit script, the new page
 // started and activated, the whole window repainted), beside the repaint alone. The
 // argument 1 gives both pages a 1024 x 768 background picture, whose device bitmap the
-// page left drops, so that the repaint after each change makes the new page's again;
-// with 0 the pages have a plain background.
+// page left gives up, and the repaint after each change draws the new page's (taken back
+// from the bitmaps kept aside for the pages left last); with 0 the pages have a plain
+// background.
 #include <benchmark/benchmark.h>
 
 #include <memory>

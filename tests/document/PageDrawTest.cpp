@@ -342,4 +342,45 @@ TEST(VisibleRegion, WhatObjectsDrawnAboveCover) {
         << (p.window == pv ? "page" : "master") << " video at " << p.x << "," << p.y;
 }
 
+// Pages left and entered again, in any order, draw their own pictures; the bitmaps kept
+// aside for the pages left last are deleted once a third page is left after them and
+// when their page goes.
+TEST(PageBackground, PagesLeftAndEnteredAgainDrawTheirOwnPictures) {
+  PageManagerRecord spec;
+  const std::pair<const char*, COLORREF> pages[] = {{"A", kRed}, {"B", kGreen}, {"C", kBlue}, {"D", kYellow}};
+  for (const auto& [name, color] : pages) {
+    PageRecord p;
+    p.name = name;
+    p.background = Solid(4, 2, color);
+    spec.pages.push_back(p);
+  }
+  auto pm = Load(spec);
+  const auto draw = [&](const char* name) {
+    EXPECT_EQ(pm->GotoPageByName(name, FALSE), 1) << name;
+    GdiCanvas canvas(4, 2, kBlack);
+    Render(*pm, canvas, 4, 2);
+    return Picture(canvas, kColours)[0];
+  };
+  pm->m_pCurrentPage = pm->m_pPages[0].get();
+  const char* route[] = {"B", "A", "B", "C", "A", "D", "C", "B", "A", "A"};
+  const char expected[] = {'G', 'R', 'G', 'B', 'R', 'Y', 'B', 'G', 'R', 'R'};
+  for (size_t i = 0; i < std::size(route); ++i) EXPECT_EQ(draw(route[i]), std::string(4, expected[i])) << i;
+
+  // A's bitmap goes aside when A is left, and is deleted once two more pages were left.
+  HBITMAP kept = pm->m_pPages[0]->m_hBackgroundBitmap;
+  ASSERT_NE(kept, nullptr);
+  draw("B");
+  EXPECT_EQ(pm->m_pPages[0]->m_hBackgroundBitmap, nullptr);
+  EXPECT_NE(GetObjectType(kept), 0u);
+  draw("C");
+  draw("D");
+  EXPECT_EQ(GetObjectType(kept), 0u);
+  // The page that goes takes its kept bitmap with it.
+  HBITMAP keptOfD = pm->m_pPages[3]->m_hBackgroundBitmap;
+  draw("A");
+  EXPECT_NE(GetObjectType(keptOfD), 0u);
+  pm.reset();
+  EXPECT_EQ(GetObjectType(keptOfD), 0u);
+}
+
 }  // namespace
