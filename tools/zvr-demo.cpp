@@ -1,6 +1,8 @@
 // Writes the demo presentation: three pages of 640 x 480 with colours, a picture this
 // tool paints and encodes as JPEG, text objects and shapes, and buttons that change
-// pages, in a window without a caption that is dragged by its background.
+// pages, in a window without a caption that is dragged by its background. The clock
+// and the page's name show in display objects on every page, and a button's script
+// counts its clicks.
 //
 //   zvr-demo OUTPUT.zvd
 #include <cmath>
@@ -15,6 +17,7 @@
 
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
+#include "script/Script.h"
 
 namespace {
 
@@ -87,6 +90,28 @@ Bytes EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
   return jpeg;
 }
 
+// The lines the player's parser makes of a script text, as the authoring tool stores them.
+docwriter::ScriptRecord Script(const std::string& text) {
+  CScript script;
+  script.Compile(text);
+  docwriter::ScriptRecord out;
+  for (size_t i = 0; i < script.GetCount(); ++i) {
+    const CScriptLine& l = *script.GetLine(i);
+    docwriter::ScriptLineRecord r;
+    r.type = l.m_nType;
+    r.target = l.m_strTarget;
+    r.argument = l.m_strArgument;
+    r.limit = l.m_strLimit;
+    r.aux = l.m_strAux;
+    r.aux1 = l.m_nAux1;
+    r.argCount = l.m_nArgCount;
+    r.aux2 = l.m_nAux2;
+    r.aux3 = l.m_nAux3;
+    out.push_back(r);
+  }
+  return out;
+}
+
 ObjectRecord Text(const std::string& name, const std::string& text, int left, int top, int height, uint32_t color,
                   int align = 0) {
   ObjectRecord o;
@@ -134,6 +159,21 @@ ObjectRecord Hint(const std::string& name, const std::string& text, int top, uin
   return o;
 }
 
+// The number of clicks on the Count button, which the button's script shows.
+ObjectRecord Counter() {
+  ObjectRecord o = Text("Counter", "0", 130, 200, 20, Rgb(250, 200, 40));
+  o.rect = {130, 200, 230, 228};
+  return o;
+}
+
+ObjectRecord CountButton() {
+  ObjectRecord o = Button("Count", "Count", 40, 0, "CountHint");
+  o.rect = {40, 240, 160, 272};
+  o.withFirstScripts = true;
+  o.scripts[1] = Script("clicks = clicks + 1\nDisplayValue(\"Counter\", \"clicks\")");
+  return o;
+}
+
 PageRecord Welcome() {
   PageRecord p;
   p.name = "Welcome";
@@ -144,7 +184,11 @@ PageRecord Welcome() {
       Text("Subtitle", "A presentation in three pages", 40, 118, 20, Rgb(210, 225, 255)),
       Box("Sun", 7, {460, 200, 600, 340}, Rgb(250, 200, 40), Rgb(200, 120, 0)),
       Text("Hint", "Drag the window by its background; Escape closes it.", 40, 360, 18, Rgb(230, 230, 230)),
+      Text("Clicks", "Clicks:", 40, 200, 20, Rgb(230, 230, 230)),
+      Counter(),
       Hint("NextHint", "On to a picture", 390, Rgb(250, 200, 40)),
+      Hint("CountHint", "A script adds one and shows it", 390, Rgb(250, 200, 40)),
+      CountButton(),
       Button("Next", "Next", 480, 9, "NextHint"),
   };
   return p;
@@ -205,7 +249,15 @@ int main(int argc, char** argv) {
   header.profileSection = "ZVR Demo";
   docwriter::PageManagerRecord pages;
   pages.pages = {Welcome(), Picture(), Shapes()};
-  pages.masterLayer.objects = {Text("Corner", "demo", 580, 6, 12, Rgb(255, 255, 255))};
+  // The clock and the page's name: text objects named after the system variables they show.
+  ObjectRecord clock = Text("CBK_Time24", "", 540, 6, 14, Rgb(255, 255, 255));
+  clock.rect = {540, 6, 634, 26};
+  ObjectRecord page = Text("CBK_PageName", "", 380, 6, 14, Rgb(255, 255, 255));
+  page.rect = {380, 6, 530, 26};
+  page.params[0] = 2;  // aligned right
+  // A dark strip under them, so that they read on every page.
+  ObjectRecord strip = Box("Strip", 2, {370, 4, 636, 28}, Rgb(24, 48, 96), Rgb(24, 48, 96));
+  pages.masterLayer.objects = {strip, clock, page};
   Bytes doc = docwriter::WriteDocument(header, pages);
   std::ofstream out(argv[1], std::ios::binary);
   out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
