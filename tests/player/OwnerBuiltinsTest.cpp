@@ -227,7 +227,7 @@ TEST_F(OwnerBuiltins, MemoryAgreesWithTheKernel) {
   EXPECT_LE(available, total);
 }
 
-TEST_F(OwnerBuiltins, ProcessorFromTheWindowsProcessorInformation) {
+TEST_F(OwnerBuiltins, ProcessorFromTheWindowProcessorInformation) {
   EXPECT_EQ(Text("proctype()"), m_dlg.m_processorInfo.GetName());
   EXPECT_EQ(Number("procfreq()"), m_dlg.m_processorInfo.GetMHz());
 #if defined(__x86_64__) || defined(__i386__)

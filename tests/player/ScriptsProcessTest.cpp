@@ -51,7 +51,7 @@ class ScriptsProcess : public testing::Test {
     std::stringstream all;
     all << in.rdbuf();
     std::vector<std::string> lines;
-    std::string text = all.str(), line;
+    const std::string text = all.str();
     for (size_t start = 0; start < text.size();) {
       const size_t end = text.find("\r\n", start);
       lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
