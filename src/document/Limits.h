@@ -41,6 +41,15 @@ inline constexpr uint64_t kMaxOutlineCells = uint64_t(1) << 26;
 // have a few hundred.
 inline constexpr int64_t kMaxGridCells = 1000000;
 
+// ---- picture transforms
+
+// A transformed picture, its mask and the pictures a transform resizes into are at
+// most this many pixels a side and this many bytes: an allocation might well accept a
+// larger one and fail later, or take the machine's memory. A target beyond either counts
+// as memory that cannot be had, and the object keeps its picture.
+inline constexpr int64_t kMaxTransformSide = 32767;
+inline constexpr int64_t kMaxTransformBytes = int64_t(1) << 30;
+
 // ---- objects
 
 // Groups may name groups; a document whose groups name each other in a ring must not

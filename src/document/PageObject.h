@@ -114,9 +114,68 @@ class CPageObject {
   int GetGridCell(int nColumn, int nRow);
   // The 1-based column (x) and row (y) under the point, -1 each outside the grid.
   POINT GridCellFromPoint(int x, int y);
-  // Fits a picture to the rectangle, its view and bars following. The picture keeps its
-  // pixels at their own size until pictures can be resampled into their rectangle.
-  void MoveResizeImage(int left, int top, int right, int bottom);
+
+  // ---- picture transforms (PageObjectTransform.cpp)
+  // Every transform starts again from the stored picture (slot 0), the stored mask
+  // (slot 3) and the base polygon, and writes the transformed picture (slot 1, m_nParam1
+  // 1 while it exists), its mask (slot 2), the current polygon, the size before rotation
+  // (m_sizeCurrent) and the angle (m_dAngle, degrees in 0 up to 360). The rotation origin
+  // m_ptOrigin is a point of the natural-size picture, used as a proportion of that size.
+  struct RotatedPlacement {
+    RECT rcPlacement{0, 0, 0, 0};  // where the transformed picture goes on the page
+    POINT ptSource{0, 0};          // the origin inside the unrotated picture of the new size
+    POINT ptDest{0, 0};            // the origin inside the placement
+  };
+  // Slot 0's size when it holds a picture, else the base polygon's reference size when
+  // there is a base polygon, else 0 x 0.
+  SIZE GetNaturalSize() const;
+  // Natural width / natural height; 1 when either is 0 or less.
+  double GetAspectRatio() const;
+  // The first time also sets the angle to 0 and the current size to the natural size.
+  void SetImageOrigin(int x, int y);
+  // Rebuilds the displayed picture, its mask and the polygon for the size a x b turned by
+  // the angle (with bApply; kinds 3, 4, 12, 13 and 30 only) and, with bMove, puts the
+  // rectangle at the placement that keeps the origin where it was on the page. FALSE
+  // when nothing changed: a size or placement that is empty, or memory that cannot be
+  // had (the object then keeps its pictures, sizes, angle and rectangle).
+  BOOL Transform(int a, int b, double dAngle, BOOL bApply, BOOL bMove);
+  // Turns the double rectangle by the angle about (0.5, 0.5) in place and returns the
+  // integer rectangle that holds it.
+  static RECT GetRotatedRect(double& left, double& top, double& right, double& bottom, double dAngle);
+  // The placement of a picture of a x b turned by the angle, keeping the origin; an
+  // empty rectangle when a, b or a natural side is 0 or less.
+  RotatedPlacement GetRotatedPlacement(int a, int b, double dAngle) const;
+  // Fills the destination (and its mask, when given) with the source turned by the angle
+  // about the two centres, bilinearly; neighbours outside the source weigh nothing, so
+  // the mask falls to 0 beyond the picture's edge. FALSE when a buffer or a size is missing.
+  static BOOL RotateBilinear(BYTE* pDst, BYTE* pDstMask, int nDstWidth, int nDstHeight, int nDstCx, int nDstCy,
+                             const BYTE* pSrc, const BYTE* pSrcMask, int nSrcWidth, int nSrcHeight, int nSrcCx,
+                             int nSrcCy, double dAngle);
+  // The source points scaled from the reference size to width x height and turned by the
+  // angle about the centres, into the destination (emptied first).
+  static void TransformPolygon(std::vector<POINT>& dst, int width, int height, int nDstCx, int nDstCy,
+                               const std::vector<POINT>& src, int nRefWidth, int nRefHeight, int nSrcCx, int nSrcCy,
+                               double dAngle);
+  // The polygon filled white on black, W x H: it clears the mask outside the polygon, or
+  // becomes the mask when there is none (an empty slot). FALSE when memory or the
+  // drawing fails (the mask is then as it was).
+  static BOOL BuildPolygonMask(ImageSlot& mask, int width, int height, const std::vector<POINT>& points);
+  // The picture operations that the scripts, the page and the record use. pPlayer, when
+  // given, is the window the view's scroll bars are made in again.
+  void ResizeImage(int width, int height, IPlayerWindow* pPlayer = nullptr);
+  // Fits a picture to the rectangle, its view and bars following.
+  void MoveResizeImage(int left, int top, int right, int bottom, IPlayerWindow* pPlayer = nullptr);
+  void RestoreImage(IPlayerWindow* pPlayer = nullptr);
+  void RotateImageBy(double dDegrees, IPlayerWindow* pPlayer = nullptr);
+  void RotateImageTo(double dDegrees, IPlayerWindow* pPlayer = nullptr);
+  // Resamples the picture to a percentage of its natural size; a stretched picture is
+  // resized instead. The view keeps its proportion of the reference's displayed picture.
+  void ZoomImageView(int nPercent, CPageObject* pReference = nullptr, IPlayerWindow* pPlayer = nullptr);
+  // At a right angle, fits the picture into the rectangle keeping its aspect.
+  void FitRotatedImage();
+  // Stretched: fitted to the rectangle again; otherwise zoomed to m_nZoom when m_bZoomed,
+  // else to 100 %.
+  void ReapplyView(IPlayerWindow* pPlayer = nullptr);
 
   // ---- hit tests, view and measuring (PageObjectHit.cpp)
   BOOL HitTest(int x, int y, int nMargin, BOOL bExact) const;
@@ -282,9 +341,16 @@ class CPageObject {
   // The "ScrollBar32" windows of a picture's view; owned.
   HWND m_pHScroll = nullptr;
   HWND m_pVScroll = nullptr;
+  // The window the bars were last made in (the picture transforms make them again).
+  IPlayerWindow* m_pBarOwner = nullptr;
 
  private:
   void ReadRawSlot(CArchive& ar, ImageSlot& slot);
+  // Sets the origin at the natural size's centre unless one was set.
+  void EnsureOrigin();
+  // The view set again and the scroll bars made again (in the window they were made in,
+  // or pPlayer's).
+  void RestoreViewAndBars(IPlayerWindow* pPlayer);
   // Draws the displayed picture at its own size at the view position, clipped to the
   // drawing rectangle: plain, leaving out a key colour, or blended.
   enum class BlitMode { Plain, Keyed, Blended };

@@ -295,7 +295,3 @@ void CPageObject::DrawGrid(HDC hdc) {
   }
 }
 
-void CPageObject::MoveResizeImage(int left, int top, int right, int bottom) {
-  m_rect = RECT{left, top, right, bottom};
-  PlaceScrollBars();
-}

@@ -183,6 +183,9 @@ void CPageObject::ApplyVersionFixups(int v) {
   if (v < 27 && m_nKind == OBJ_VIDEO && m_images[2].HasBuffer()) {
     SaveMask();
     CLoadBudget::Charge(docread::HeapBytes(m_images[3].m_bits));
+    // The still and its mask fitted to the object again, as the view asks.
+    ReapplyView();
+    CLoadBudget::Charge(docread::HeapBytes(m_images[1].m_bits) + docread::HeapBytes(m_images[2].m_bits));
     m_bUseMask = 1;
   }
 }

@@ -61,6 +61,7 @@ LRESULT CPageObject::ScrollBar32WndProc(HWND hWnd, UINT message, WPARAM wParam, 
 void CPageObject::CreateScrollBars(IPlayerWindow* pPlayer, HRGN hCover) {
   DestroyScrollBars();
   HWND parent = pPlayer ? pPlayer->GetWindowHandle() : nullptr;
+  if (parent) m_pBarOwner = pPlayer;
   if (!m_images[0].IsComplete() || !WantsScrollBars() || !parent) return;
   WNDCLASS wc{};
   wc.lpfnWndProc = ScrollBar32WndProc;
