@@ -24,6 +24,7 @@
 #include "script/Evaluator.h"
 
 class CArchive;
+class CImagePopup;
 
 // Private messages of the player window: WM_DELETE_ATOM (wParam an atom to delete;
 // the result is 0) and the one that applies a start position kept in m_pDeferredPos.
@@ -262,6 +263,13 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   int m_nActiveScriptRuns = 0;
   // For loops under way in all runs; a Break with none ends its own run only.
   int m_nActiveForLoops = 0;
+
+  // ---- the object, picture and text commands (commands/ObjectCommands.cpp)
+  // The image pop-up of ViewImage, made on its first use and kept until the window goes.
+  struct ImagePopupDeleter {
+    void operator()(CImagePopup* pPopup) const;
+  };
+  std::unique_ptr<CImagePopup, ImagePopupDeleter> m_pImagePopup;
 
  private:
   // The lines of one run, from the run's position to its end.

@@ -13,6 +13,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
+#include "player/commands/ObjectCommands.h"
 #include "script/CmdTable.h"
 #include "script/Script.h"
 
@@ -242,9 +243,9 @@ void CPlayerDlg::CommonPath(CScriptRun& run, const CScriptLine& line) {
     if (m_evaluator.GetStringVar("CBK_SelColor", color)) text = color;
     else text.clear();
   }
-  SplitArguments(*this, 3, text, &run.args[1]);
+  const int parts = SplitArguments(*this, 3, text, &run.args[1]);
   if (!IsPictureCommand(line.m_nType)) return;
-  // The picture commands act on the parts here once their family is in place.
+  objcmd::PictureCommand(*this, run, line, parts);
 }
 
 LineResult CPlayerDlg::ExecuteFor(CScriptRun& run, const CScriptLine& line) {
