@@ -2,6 +2,7 @@
 // picture of a page object. Every operation ends in Transform, which starts again from
 // the stored picture, mask and base polygon (so repeated rotations never blur), keeps
 // the rotation origin fixed on the page and returns the new placement.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,6 +102,21 @@ inline BYTE ToByte(double v) {
   return static_cast<BYTE>(v);
 }
 
+// Each byte's value as a double, looked up rather than converted in the inner loop.
+struct ByteValues {
+  double v[256];
+  constexpr ByteValues() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = i;
+  }
+};
+constexpr ByteValues kByteValue;
+
+// The same for a sum of bytes under weights that add up to 1, which cannot be below 0.
+inline BYTE WeighedByte(double v) {
+  const int t = static_cast<int>(v + 0.5);
+  return static_cast<BYTE>(t > 255 ? 255 : t);
+}
+
 }  // namespace
 
 SIZE CPageObject::GetNaturalSize() const {
@@ -181,39 +197,83 @@ BOOL CPageObject::RotateBilinear(BYTE* pDst, BYTE* pDstMask, int nDstWidth, int 
   double sn, cs;
   SinCos(dAngle, sn, cs);
   const size_t srcStride = static_cast<size_t>(nSrcWidth) * 3;
+  const size_t dstStride = static_cast<size_t>(nDstWidth) * 3;
   for (int y = 0; y < nDstHeight; ++y) {
     const double dy = double(y) - nDstCy;
-    // The source point of the row's first pixel; each pixel to the right adds (cos, -sin).
+    // The source point of the destination pixel x is (rowX + dx cos, rowY - dx sin).
     const double rowX = nSrcCx + dy * sn, rowY = nSrcCy + dy * cs;
-    BYTE* d = pDst + static_cast<size_t>(y) * nDstWidth * 3;
-    BYTE* dm = pDstMask ? pDstMask + static_cast<size_t>(y) * nDstWidth * 3 : nullptr;
-    for (int x = 0; x < nDstWidth; ++x, d += 3) {
+    BYTE* const dRow = pDst + static_cast<size_t>(y) * dstStride;
+    BYTE* const mRow = pDstMask ? pDstMask + static_cast<size_t>(y) * dstStride : nullptr;
+    // Only the pixels whose source point lies within a pixel of the source can take
+    // anything from it; the others keep the zeroed buffer's black and mask 0. The span
+    // is widened by a pixel on each side, so that rounding never leaves out one that
+    // counts: those inside it are each looked at in full.
+    double lo = 0, hi = nDstWidth - 1;
+    auto limit = [&](double start, double step, double low, double high) {
+      // Pixels x with low < start + (x - nDstCx) step < high.
+      if (step == 0) {
+        if (!(start > low && start < high)) hi = -1;
+        return;
+      }
+      double a = (low - start) / step + nDstCx, b = (high - start) / step + nDstCx;
+      if (a > b) std::swap(a, b);
+      lo = std::max(lo, std::floor(a) - 1);
+      hi = std::min(hi, std::ceil(b) + 1);
+    };
+    limit(rowX, cs, -1, nSrcWidth);
+    limit(rowY, -sn, -1, nSrcHeight);
+    if (hi < lo) continue;
+    for (int x = int(lo); x <= int(hi); ++x) {
+      BYTE* const d = dRow + static_cast<size_t>(x) * 3;
       const double dx = double(x) - nDstCx;
       const double sx = rowX + dx * cs, sy = rowY - dx * sn;
-      const double fi = std::floor(sx), fj = std::floor(sy);
-      const double u = sx - fi, v = sy - fj;
+      int i = static_cast<int>(sx), j = static_cast<int>(sy);
+      if (sx < i) --i;
+      if (sy < j) --j;
+      const double u = sx - i, v = sy - j;
       double w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
+      if (i >= 0 && j >= 0 && i + 1 < nSrcWidth && j + 1 < nSrcHeight) {
+        // All four neighbours inside: the common case.
+        // The weights add up to 1 but for a rounding now and then.
+        const double s = w[0] + w[1] + w[2] + w[3];
+        if (s != 1)
+          for (double& wk : w) wk /= s;
+        const size_t off = static_cast<size_t>(j) * srcStride + static_cast<size_t>(i) * 3;
+        const BYTE* p0 = pSrc + off;
+        const BYTE* p2 = p0 + srcStride;
+        const double* const b = kByteValue.v;
+        d[0] = WeighedByte(w[0] * b[p0[0]] + w[1] * b[p0[3]] + w[2] * b[p2[0]] + w[3] * b[p2[3]]);
+        d[1] = WeighedByte(w[0] * b[p0[1]] + w[1] * b[p0[4]] + w[2] * b[p2[1]] + w[3] * b[p2[4]]);
+        d[2] = WeighedByte(w[0] * b[p0[2]] + w[1] * b[p0[5]] + w[2] * b[p2[2]] + w[3] * b[p2[5]]);
+        if (mRow) {
+          BYTE* const dm = mRow + static_cast<size_t>(x) * 3;
+          if (pSrcMask) {
+            const BYTE* m0 = pSrcMask + off;
+            const BYTE* m2 = m0 + srcStride;
+            for (int ch = 0; ch < 3; ++ch)
+              dm[ch] = ToByte((w[0] * m0[ch] + w[1] * m0[3 + ch] + w[2] * m2[ch] + w[3] * m2[3 + ch]) * s);
+          } else {
+            // White neighbours weighing the whole: (255 x their weights / s) x s, 255
+            // give or take a rounding far below the half that decides the byte.
+            dm[0] = dm[1] = dm[2] = 255;
+          }
+        }
+        continue;
+      }
+      // At the edge: the neighbours outside weigh nothing.
       const BYTE* n[4] = {nullptr, nullptr, nullptr, nullptr};
       const BYTE* nm[4] = {nullptr, nullptr, nullptr, nullptr};
       double s = 0;
-      if (fi >= 0 && fj >= 0 && fi + 1 < nSrcWidth && fj + 1 < nSrcHeight) {
-        // All four neighbours inside: the common case.
-        const size_t off = static_cast<size_t>(fj) * srcStride + static_cast<size_t>(fi) * 3;
-        n[0] = pSrc + off, n[1] = n[0] + 3, n[2] = n[0] + srcStride, n[3] = n[2] + 3;
-        if (pSrcMask) nm[0] = pSrcMask + off, nm[1] = nm[0] + 3, nm[2] = nm[0] + srcStride, nm[3] = nm[2] + 3;
-        s = w[0] + w[1] + w[2] + w[3];
-      } else {
-        for (int k = 0; k < 4; ++k) {
-          const double ci = fi + (k & 1), cj = fj + (k >> 1);
-          if (ci < 0 || cj < 0 || ci >= nSrcWidth || cj >= nSrcHeight) {
-            w[k] = 0;
-            continue;
-          }
-          const size_t off = static_cast<size_t>(cj) * srcStride + static_cast<size_t>(ci) * 3;
-          n[k] = pSrc + off;
-          if (pSrcMask) nm[k] = pSrcMask + off;
-          s += w[k];
+      for (int k = 0; k < 4; ++k) {
+        const int ci = i + (k & 1), cj = j + (k >> 1);
+        if (ci < 0 || cj < 0 || ci >= nSrcWidth || cj >= nSrcHeight) {
+          w[k] = 0;
+          continue;
         }
+        const size_t off = static_cast<size_t>(cj) * srcStride + static_cast<size_t>(ci) * 3;
+        n[k] = pSrc + off;
+        if (pSrcMask) nm[k] = pSrcMask + off;
+        s += w[k];
       }
       if (s != 0)
         for (double& wk : w) wk /= s;
@@ -223,14 +283,14 @@ BOOL CPageObject::RotateBilinear(BYTE* pDst, BYTE* pDstMask, int nDstWidth, int 
           if (n[k]) sum += w[k] * n[k][ch];
         d[ch] = ToByte(sum);
       }
-      if (dm) {
+      if (mRow) {
+        BYTE* const dm = mRow + static_cast<size_t>(x) * 3;
         for (int ch = 0; ch < 3; ++ch) {
           double sum = 0;
           for (int k = 0; k < 4; ++k)
             if (n[k]) sum += w[k] * (pSrcMask ? nm[k][ch] : 255);
           dm[ch] = ToByte(sum * s);
         }
-        dm += 3;
       }
     }
   }
