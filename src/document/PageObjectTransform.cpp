@@ -201,7 +201,8 @@ BOOL CPageObject::RotateBilinear(BYTE* pDst, BYTE* pDstMask, int nDstWidth, int 
   for (int y = 0; y < nDstHeight; ++y) {
     const double dy = double(y) - nDstCy;
     // The source point of the destination pixel x is (rowX + dx cos, rowY - dx sin).
-    const double rowX = nSrcCx + dy * sn, rowY = nSrcCy + dy * cs;
+    const double dySin = dy * sn, dyCos = dy * cs;
+    const double rowX = nSrcCx + dySin, rowY = nSrcCy + dyCos;
     BYTE* const dRow = pDst + static_cast<size_t>(y) * dstStride;
     BYTE* const mRow = pDstMask ? pDstMask + static_cast<size_t>(y) * dstStride : nullptr;
     // Only the pixels whose source point lies within a pixel of the source can take
@@ -226,7 +227,7 @@ BOOL CPageObject::RotateBilinear(BYTE* pDst, BYTE* pDstMask, int nDstWidth, int 
     for (int x = int(lo); x <= int(hi); ++x) {
       BYTE* const d = dRow + static_cast<size_t>(x) * 3;
       const double dx = double(x) - nDstCx;
-      const double sx = rowX + dx * cs, sy = rowY - dx * sn;
+      const double sx = nSrcCx + dx * cs + dySin, sy = nSrcCy - dx * sn + dyCos;
       int i = static_cast<int>(sx), j = static_cast<int>(sy);
       if (sx < i) --i;
       if (sy < j) --j;

@@ -308,6 +308,63 @@ TEST(PictureTransform, BilinearRotationWeighsOnlyTheNeighboursInside) {
   EXPECT_FALSE(CPageObject::RotateBilinear(dst, mask, 0, 1, 1, 0, src, nullptr, 2, 1, 0, 0, 0));
 }
 
+// The turn as the rule says, pixel by pixel, for every destination pixel.
+void ReferenceTurn(std::vector<BYTE>& dst, std::vector<BYTE>& mask, int dw, int dh, int dcx, int dcy,
+                   const std::vector<BYTE>& src, const std::vector<BYTE>* srcMask, int sw, int sh, int scx, int scy,
+                   double angle) {
+  const double c = std::cos(angle * 3.14159 / 180), s = std::sin(angle * 3.14159 / 180);
+  dst.assign(size_t(dw) * dh * 3, 0);
+  mask.assign(size_t(dw) * dh * 3, 0);
+  auto byte = [](double v) {
+    v += 0.5;
+    return BYTE(!(v > 0) ? 0 : v >= 255 ? 255 : int(v));
+  };
+  for (int y = 0; y < dh; ++y)
+    for (int x = 0; x < dw; ++x) {
+      const double dx = x - dcx, dy = y - dcy;
+      const double sx = scx + dx * c + dy * s, sy = scy - dx * s + dy * c;
+      const double i = std::floor(sx), j = std::floor(sy), u = sx - i, v = sy - j;
+      double w[4] = {(1 - u) * (1 - v), u * (1 - v), (1 - u) * v, u * v};
+      bool in[4];
+      double sum = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double ci = i + (k & 1), cj = j + (k >> 1);
+        in[k] = ci >= 0 && cj >= 0 && ci < sw && cj < sh;
+        if (in[k]) sum += w[k];
+      }
+      for (int ch = 0; ch < 3; ++ch) {
+        double p = 0, m = 0;
+        for (int k = 0; k < 4; ++k) {
+          if (!in[k]) continue;
+          const size_t at = (size_t(j + (k >> 1)) * sw + size_t(i + (k & 1))) * 3 + ch;
+          const double wk = sum != 0 && sum != 1 ? w[k] / sum : w[k];
+          p += wk * src[at];
+          m += wk * (srcMask ? (*srcMask)[at] : 255);
+        }
+        dst[(size_t(y) * dw + x) * 3 + ch] = byte(p);
+        mask[(size_t(y) * dw + x) * 3 + ch] = byte(m * sum);
+      }
+    }
+}
+
+TEST(PictureTransform, TurnMatchesTheRuleAtEveryPixel) {
+  const int sw = 23, sh = 17;
+  const std::vector<BYTE> src = docwriter::PatternBytes(size_t(sw) * sh * 3, 7);
+  const std::vector<BYTE> srcMask = docwriter::PatternBytes(size_t(sw) * sh * 3, 91);
+  for (double angle : {17.0, 45.0, 133.3, 200.0, 333.0, 359.9}) {
+    for (const std::vector<BYTE>* m : {static_cast<const std::vector<BYTE>*>(nullptr), &srcMask}) {
+      SCOPED_TRACE(testing::Message() << angle << (m ? " with a mask" : ""));
+      const int dw = 33, dh = 31, dcx = 16, dcy = 15;
+      std::vector<BYTE> dst(size_t(dw) * dh * 3), mask(size_t(dw) * dh * 3), refDst, refMask;
+      ASSERT_TRUE(CPageObject::RotateBilinear(dst.data(), mask.data(), dw, dh, dcx, dcy, src.data(),
+                                              m ? m->data() : nullptr, sw, sh, 11, 8, angle));
+      ReferenceTurn(refDst, refMask, dw, dh, dcx, dcy, src, m, sw, sh, 11, 8, angle);
+      EXPECT_EQ(dst, refDst);
+      EXPECT_EQ(mask, refMask);
+    }
+  }
+}
+
 // A program found on PATH, or empty.
 std::string OnPath(const std::string& name) {
   const char* path = std::getenv("PATH");
