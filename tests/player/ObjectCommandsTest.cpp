@@ -13,6 +13,7 @@
 #include "document/Page.h"
 #include "document/PageObject.h"
 #include "document/RectMath.h"
+#include "media/ImagePopup.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
@@ -538,6 +539,40 @@ TEST_F(ObjectCommands, ReplaceImageWithoutAFileMakesAHotspot) {
   EXPECT_EQ(O("Shaped").m_nKind, OBJ_POLYGON_HOTSPOT);
   for (const ImageSlot& s : O("Pic").m_images) EXPECT_FALSE(s.HasBuffer());
   EXPECT_EQ(O("Pic").m_images[0].m_nWidth, 0);
+}
+
+// ---- ViewImage
+
+TEST_F(ObjectCommands, ViewImageMakesOnePopupAndCentresItOnlyWhenAskedInCapitals) {
+  const std::string pal8 = platform::UnixToWindows(std::string(ZVR_TEST_DATA) + "/bmpsuite/g/pal8.bmp");
+  Open({});
+  ::MoveWindow(m_dlg.m_hWnd, 300, 200, 400, 300, FALSE);
+  EXPECT_TRUE(Run("ViewImage(\"" + pal8 + "\",\"center\")"));
+  ASSERT_TRUE(m_dlg.m_pImagePopup);
+  CImagePopup* const popup = m_dlg.m_pImagePopup.get();
+  EXPECT_TRUE(IsWindowVisible(popup->m_hWnd));
+  EXPECT_EQ(popup->Width(), 127u);
+  RECT first;
+  popup->GetWindowRect(&first);
+  ::ShowWindow(popup->m_hWnd, SW_HIDE);
+
+  // The same pop-up again, now centred over the player window.
+  EXPECT_TRUE(Run("ViewImage(\"" + pal8 + "\",\"CENTER\")"));
+  EXPECT_EQ(m_dlg.m_pImagePopup.get(), popup);
+  EXPECT_TRUE(IsWindowVisible(popup->m_hWnd));
+  RECT centred, player;
+  popup->GetWindowRect(&centred);
+  ::GetWindowRect(m_dlg.m_hWnd, &player);
+  EXPECT_FALSE(docrect::Equal(first, centred));
+  EXPECT_LE(std::abs((centred.left + centred.right) / 2 - (player.left + player.right) / 2), 1);
+  EXPECT_LE(std::abs((centred.top + centred.bottom) / 2 - (player.top + player.bottom) / 2), 1);
+
+  // A file it cannot show leaves it as it was.
+  ::ShowWindow(popup->m_hWnd, SW_HIDE);
+  platform::headless::ExpectMessageBox(IDOK, "Cannot open image C:\\x.png");
+  EXPECT_TRUE(Run("ViewImage(\"C:\\x.png\",\"CENTER\")\nViewImage(\"\",\"CENTER\")"));
+  EXPECT_FALSE(IsWindowVisible(popup->m_hWnd));
+  EXPECT_EQ(popup->Width(), 127u);
 }
 
 }  // namespace
