@@ -14,6 +14,7 @@
 #include "imaging/ImageLib.h"
 #include "platform/win32/GlobalMemory.h"
 #include "support/ChildProcess.h"
+#include "support/DocumentTest.h"
 #include "support/Ppm.h"
 #include "support/TempDir.h"
 
@@ -306,6 +307,31 @@ TEST(PictureTransform, BilinearRotationWeighsOnlyTheNeighboursInside) {
   EXPECT_EQ(mask[6], 255);
   EXPECT_FALSE(CPageObject::RotateBilinear(dst, mask, 3, 1, 1, 0, nullptr, nullptr, 2, 1, 0, 0, 0));
   EXPECT_FALSE(CPageObject::RotateBilinear(dst, mask, 0, 1, 1, 0, src, nullptr, 2, 1, 0, 0, 0));
+}
+
+class OlderVideoStills : public testsupport::DocumentTest {};
+
+TEST_F(OlderVideoStills, AreFittedToTheirObjectWhenRead) {
+  // Before version 27 a video's still mask becomes the stored mask and the view is
+  // applied again: the still and its mask take the object's size.
+  ObjectRecord spec = Object(OBJ_VIDEO, {0, 0, 8, 6});
+  spec.slots[0] = Solid(4, 3, kRed);
+  spec.slots[2] = Solid(4, 3, kWhite);
+  host.m_nVersion = 26;
+  CPageObject old;
+  ReadBack(spec, old);
+  EXPECT_TRUE(old.m_images[3].IsComplete());
+  EXPECT_EQ(old.m_bUseMask, 1);
+  const ImageSlot& shown = old.GetDisplayedImage();
+  EXPECT_EQ(shown.m_nWidth, 8);
+  EXPECT_EQ(shown.m_nHeight, 6);
+  EXPECT_EQ(old.m_images[2].m_nWidth, 8);
+  EXPECT_EQ(old.m_images[2].m_nHeight, 6);
+  // From version 27 on the record is taken as it is.
+  host.m_nVersion = 27;
+  CPageObject current;
+  ReadBack(spec, current);
+  EXPECT_EQ(current.GetDisplayedImage().m_nWidth, 4);
 }
 
 // The turn as the rule says, pixel by pixel, for every destination pixel.
