@@ -139,8 +139,12 @@ TEST_F(ObjectCommandsProcess, EachCommandShowsItsEffectToTheScript) {
     }
     std::string err;
     const std::string written = RunRow(row.name, row.script, row.boxLine, err);
-    if (row.written != nullptr) EXPECT_EQ(written, row.written) << err;
-    if (row.boxLine != nullptr) EXPECT_NE(err.find(row.boxLine), std::string::npos) << err;
+    if (row.written != nullptr) {
+      EXPECT_EQ(written, row.written) << err;
+    }
+    if (row.boxLine != nullptr) {
+      EXPECT_NE(err.find(row.boxLine), std::string::npos) << err;
+    }
   }
   if (!waiting.empty()) {
     std::string names;
