@@ -48,12 +48,7 @@ std::vector<docwriter::ObjectRecord> Objects() {
   return {Obj("Box", OBJ_RECTANGLE, {10, 10, 30, 30}), hidden, pic, flat, grid};
 }
 
-struct Row {
-  const char* name;
-  const char* script;     // run at the page's start; o$ names the file written
-  const char* written;    // what the file holds afterwards (null: no file is looked at)
-  const char* boxLine;    // a line the player writes on standard error (null: none)
-};
+constexpr const char* kMissingPictureLine = "message box: ZVR Player: Cannot load image:\\nZ:\\no\\such\\picture.bmp";
 
 class ObjectCommandsProcess : public testing::Test {
  protected:
@@ -106,52 +101,42 @@ class ObjectCommandsProcess : public testing::Test {
   TempDir m_runtime;
 };
 
+// Script lines that write a numeric expression's value into the file: a file built-in
+// takes a variable's text, so the value goes through a string variable first. The
+// first value replaces the file, the next ones go on new lines.
+std::string WriteValue(const std::string& expression, bool append) {
+  const char* flags = append ? "1,1" : "0,0";
+  return "v = " + expression + "\nt$ = char(v)\nx = strtofile(o$,t$," + flags + ")";
+}
+
 TEST_F(ObjectCommandsProcess, EachCommandShowsItsEffectToTheScript) {
-  const Row rows[] = {
-      {"hide", "Hide(\"Box\")\nx = strtofile(o$, isvisible(\"Box\"), 0, 0)", "0", nullptr},
-      {"show", "Show(\"Hidden\")\nx = strtofile(o$, isvisible(\"Hidden\"), 0, 0)", "1", nullptr},
-      {"invert", "Invert(\"Box\")\nInvert(\"Hidden\")\nx = strtofile(o$, isvisible(\"Box\"), 0, 0)\n"
-                 "x = strtofile(o$, isvisible(\"Hidden\"), 1, 1)",
-       "0\r\n1", nullptr},
-      {"moveobject", "MoveObject(\"Box\",\"40,50,60,25\")\nx = strtofile(o$, objectx(\"Box\"), 0, 0)\n"
-                     "x = strtofile(o$, objectwidth(\"Box\"), 1, 1)",
-       "40\r\n60", nullptr},
-      {"resizeimage", "ResizeImage(\"Pic\",\"40,30\")\nx = strtofile(o$, imagewidth(\"Pic\"), 0, 0)", "40", nullptr},
-      {"rotateimageto", "RotateImageTo(\"Pic\",\"90\")\nx = strtofile(o$, imagewidth(\"Pic\"), 0, 0)", "10", nullptr},
-      {"scrollimageview", "ScrollImageView(\"Flat\",\"-5,-3\")\nx = strtofile(o$, imagescrollx(\"Flat\"), 0, 0)", "-5",
-       nullptr},
-      {"matrix", "MatrixSet(\"Grid[2,3]\",\"7.9\")\nMatrixGet(\"Grid[2,3]\",\"v\")\nx = strtofile(o$, v, 0, 0)", "7",
-       nullptr},
-      {"loadtext", "LoadText(\"t$\",\"STRING:C:\\words\")\nx = strtofile(o$, t$, 0, 0)", "C:\\words", nullptr},
-      {"replaceimage", "ReplaceImage(\"Pic\",\"Z:\\no\\such\\picture.bmp\")", nullptr,
-       "message box: ZVR Player: Cannot load image:\\nZ:\\no\\such\\picture.bmp"},
+  const std::string rows[][3] = {
+      {"hide", "Hide(\"Box\")\n" + WriteValue("isvisible(Box)", false), "0"},
+      {"show", "Show(\"Hidden\")\n" + WriteValue("isvisible(Hidden)", false), "1"},
+      {"invert",
+       "Invert(\"Box\")\nInvert(\"Hidden\")\n" + WriteValue("isvisible(Box)", false) + "\n" +
+           WriteValue("isvisible(Hidden)", true),
+       "0\r\n1"},
+      {"moveobject",
+       "MoveObject(\"Box\",\"40,50,60,25\")\n" + WriteValue("objectx(Box)", false) + "\n" +
+           WriteValue("objectwidth(Box)", true),
+       "40\r\n60"},
+      {"resizeimage", "ResizeImage(\"Pic\",\"40,30\")\n" + WriteValue("imagewidth(Pic)", false), "40"},
+      {"rotateimageto", "RotateImageTo(\"Pic\",\"90\")\n" + WriteValue("imagewidth(Pic)", false), "10"},
+      {"scrollimageview", "ScrollImageView(\"Flat\",\"-5,-3\")\n" + WriteValue("imagescrollx(Flat)", false), "-5"},
+      {"matrix", "MatrixSet(\"Grid[2,3]\",\"7.9\")\nMatrixGet(\"Grid[2,3]\",\"v\")\nt$ = char(v)\nx = strtofile(o$,t$,0,0)",
+       "7"},
+      {"loadtext", "LoadText(\"t$\",\"STRING:C:\\words\")\nx = strtofile(o$,t$,0,0)", "C:\\words"},
   };
-  // Whether the player's scripts can write files at all: strtofile needs the window as
-  // the evaluator's owner.
-  std::string probeErr;
-  const bool writes = RunRow("probe", "x = strtofile(o$, 'ok', 0, 0)", nullptr, probeErr) == "ok";
-  std::vector<std::string> waiting;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    if (row.written != nullptr && !writes) {
-      waiting.push_back(row.name);
-      continue;
-    }
+  for (const auto& [name, script, written] : rows) {
+    SCOPED_TRACE(name);
     std::string err;
-    const std::string written = RunRow(row.name, row.script, row.boxLine, err);
-    if (row.written != nullptr) {
-      EXPECT_EQ(written, row.written) << err;
-    }
-    if (row.boxLine != nullptr) {
-      EXPECT_NE(err.find(row.boxLine), std::string::npos) << err;
-    }
+    EXPECT_EQ(RunRow(name, script, nullptr, err), written) << err;
   }
-  if (!waiting.empty()) {
-    std::string names;
-    for (const std::string& n : waiting) names += " " + n;
-    GTEST_SKIP() << "scripts in the player cannot write files yet (the window is not the evaluator's owner); "
-                    "rows left:" << names;
-  }
+  // A picture that cannot be read keeps the old one and says so.
+  std::string err;
+  RunRow("replaceimage", "ReplaceImage(\"Pic\",\"Z:\\no\\such\\picture.bmp\")", kMissingPictureLine, err);
+  EXPECT_NE(err.find(kMissingPictureLine), std::string::npos) << err;
 }
 
 }  // namespace
