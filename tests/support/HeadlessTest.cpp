@@ -10,6 +10,8 @@ namespace testsupport {
 
 void CheckHeadlessExpectations() {
   for (const std::string& line : platform::headless::TakeUnusedMessageBoxAnswers()) ADD_FAILURE() << line;
+  if (const size_t unused = platform::headless::PendingDialogAnswers())
+    ADD_FAILURE() << unused << " dialog answer(s) were queued for dialogs that never came";
 }
 
 namespace {

@@ -2,7 +2,9 @@
 
 #include "platform/framework/Profile.h"
 #include "platform/win32/CommandLine.h"
+#include "platform/win32/Cursor.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Window.h"
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -35,6 +37,15 @@ void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey) {
   // The profile lives under the maker's key and the application's name.
   platform::AppProfile().SetRegistryKey(m_strRegistryKey);
   platform::AppProfile().SetApplicationName(m_strAppName);
+}
+
+void CWinApp::DoWaitCursor(int nCode) {
+  if (nCode > 0) {
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (m_nWaitCursorCount++ == 0) m_hcurWaitCursorRestore = previous;
+  } else if (nCode < 0 && m_nWaitCursorCount > 0) {
+    if (--m_nWaitCursorCount == 0) ::SetCursor(m_hcurWaitCursorRestore);
+  }
 }
 
 BOOL CWinApp::InitInstance() { return TRUE; }

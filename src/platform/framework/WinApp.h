@@ -27,6 +27,13 @@ class CWinApp {
   // Renames the application; the framework's message boxes take the new name.
   void SetAppName(const std::string& name);
 
+  // The wait cursor: 1 raises the count and shows the hourglass, -1 lowers it (never
+  // below 0) and, at 0, puts back the cursor that was shown before.
+  void DoWaitCursor(int nCode);
+  void BeginWaitCursor() { DoWaitCursor(1); }
+  void EndWaitCursor() { DoWaitCursor(-1); }
+  int m_nWaitCursorCount = 0;
+
   // The application's name: the caption of the framework's message boxes and the
   // profile's name.
   LPCSTR m_pszAppName;
@@ -42,6 +49,7 @@ class CWinApp {
  private:
   std::string m_strAppName;
   std::string m_strRegistryKey;
+  HCURSOR m_hcurWaitCursorRestore = nullptr;
 };
 
 // The application object, null before it is constructed.

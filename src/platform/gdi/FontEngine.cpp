@@ -187,6 +187,16 @@ bool FontEngine::RemoveFontFile(const std::string& path) {
   return true;
 }
 
+int FontEngine::CountFaces(const std::string& path) {
+  if (!m_library) return 0;
+  std::lock_guard<std::mutex> lock(m_libraryLock);
+  FT_Face face = nullptr;
+  if (FT_New_Face(m_library, path.c_str(), -1, &face) != 0 || face == nullptr) return 0;
+  const int faces = static_cast<int>(face->num_faces);
+  FT_Done_Face(face);
+  return faces;
+}
+
 void FontEngine::dropCachesLocked() {
   m_faces.clear();
   m_instanceIndex.clear();

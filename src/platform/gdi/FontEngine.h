@@ -53,6 +53,8 @@ class FontEngine {
   // Fonts a presentation installs for its own run (a file path on this system).
   bool AddFontFile(const std::string& path);
   bool RemoveFontFile(const std::string& path);
+  // The number of faces FreeType finds in a file (0 when it is no font).
+  int CountFaces(const std::string& path);
 
   // Library calls that create and destroy faces go through this lock.
   std::mutex& LibraryLock() { return m_libraryLock; }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/WindowFrames.h"
+#include "platform/gtk/CommonDialogs.h"
 #include "platform/gtk/MessageDialog.h"
 #include "platform/gtk/RandrDisplayModes.h"
 #include "platform/gtk/TopLevelWindow.h"
@@ -189,6 +190,24 @@ int GtkBackend::ShowMessageBox(HWND owner, const std::string& text, const std::s
   TopLevelWindow* mirror = nullptr;
   for (HWND h = owner; h != nullptr && mirror == nullptr; h = GetParent(h)) mirror = Mirror(h);
   return RunMessageDialog(*this, owner, mirror != nullptr ? mirror->Window() : nullptr, text, caption, type);
+}
+
+namespace {
+GtkWindow* ParentOf(GtkBackend& backend, HWND owner) {
+  TopLevelWindow* mirror = nullptr;
+  for (HWND h = owner; h != nullptr && mirror == nullptr; h = GetParent(h)) mirror = backend.Mirror(h);
+  return mirror != nullptr ? mirror->Window() : nullptr;
+}
+}  // namespace
+
+std::optional<std::string> GtkBackend::ShowFileDialog(HWND owner, const FileDialogRequest& request) {
+  return RunFileChooser(*this, owner, ParentOf(*this, owner), request);
+}
+std::optional<std::string> GtkBackend::ShowFolderDialog(HWND owner, const FolderDialogRequest& request) {
+  return RunFolderChooser(*this, owner, ParentOf(*this, owner), request);
+}
+std::optional<COLORREF> GtkBackend::ShowColorDialog(HWND owner, COLORREF initial) {
+  return RunColorChooser(*this, owner, ParentOf(*this, owner), initial);
 }
 
 TopLevelWindow* GtkBackend::Mirror(HWND hWnd) {

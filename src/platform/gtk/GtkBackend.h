@@ -41,6 +41,10 @@ class GtkBackend : public Backend {
   void PollEvents() override;
   void Sleep(DWORD ms) override;
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+  // The common dialogs (CommonDialogs.cpp).
+  std::optional<std::string> ShowFileDialog(HWND owner, const FileDialogRequest& request) override;
+  std::optional<std::string> ShowFolderDialog(HWND owner, const FolderDialogRequest& request) override;
+  std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) override;
 
   void WindowCreated(HWND hWnd) override;
   void WindowDestroyed(HWND hWnd) override;

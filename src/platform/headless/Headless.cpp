@@ -24,6 +24,12 @@ const std::vector<MessageBoxRecord>& ShownMessageBoxes() { return Backend().Show
 size_t PendingMessageBoxAnswers() { return Backend().PendingMessageBoxAnswers(); }
 std::vector<std::string> TakeUnusedMessageBoxAnswers() { return Backend().TakeUnusedMessageBoxAnswers(); }
 
+void ExpectFileDialog(std::optional<std::string> path) { Backend().ExpectDialog({true, false, std::move(path), {}}); }
+void ExpectFolderDialog(std::optional<std::string> folder) { Backend().ExpectDialog({true, true, std::move(folder), {}}); }
+void ExpectColorDialog(std::optional<COLORREF> color) { Backend().ExpectDialog({false, false, {}, color}); }
+const std::vector<DialogRecord>& ShownDialogs() { return Backend().ShownDialogs(); }
+size_t PendingDialogAnswers() { return Backend().PendingDialogAnswers(); }
+
 void WriteMessageBoxesToStderr(bool on) { Backend().SetWriteBoxesToStderr(on); }
 
 void SetFailureHandler(FailureHandler handler) { Backend().SetFailureHandler(std::move(handler)); }

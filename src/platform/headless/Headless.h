@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/CommonDialogs.h"
 #include "platform/win32/Types.h"
 
 namespace platform::headless {
@@ -57,6 +58,37 @@ std::vector<std::string> TakeUnusedMessageBoxAnswers();
 void WriteMessageBoxesToStderr(bool on);
 // The line such a box writes, without its line end.
 std::string MessageBoxLine(const std::string& text, const std::string& caption);
+
+// The common dialogs (file open and save, folder, colour), answered like message boxes
+// from a queue that tests fill, each answer for one kind of dialog, with a record of
+// every dialog shown. A dialog without a queued answer of its kind is a failure and is
+// cancelled; in a display-less run it writes "dialog: " + kind + ": " + title on
+// standard error and is cancelled without a fault. An open dialog that must have an
+// existing file refuses an answer naming a missing one, as the user would be told to
+// choose again: the refusal is recorded and the next queued answer is taken.
+enum class DialogKind { Open, Save, Folder, Color };
+struct DialogRecord {
+  DialogKind kind = DialogKind::Open;
+  HWND owner = nullptr;
+  std::string title;
+  std::vector<FileFilter> filters;  // file dialogs
+  std::string initialName;          // file dialogs
+  std::string defaultExtension;     // file dialogs
+  bool mustExist = false;           // file dialogs
+  std::string root;                 // folder dialog
+  COLORREF initialColor = 0;        // colour dialog
+  bool cancelled = true;
+  std::string path;                 // the answer of a file or folder dialog
+  COLORREF color = 0;               // the answer of a colour dialog
+  std::vector<std::string> refused; // answers an open dialog did not accept
+};
+// Queues the path chosen in the next file dialog (open or save) or folder dialog, or,
+// with nothing, its cancel; a save dialog's answer is the name as typed.
+void ExpectFileDialog(std::optional<std::string> path);
+void ExpectFolderDialog(std::optional<std::string> folder);
+void ExpectColorDialog(std::optional<COLORREF> color);
+const std::vector<DialogRecord>& ShownDialogs();
+size_t PendingDialogAnswers();
 
 // Faults a test should fail on (unexpected box, wrong text, a loop waiting for ever).
 // Without a handler they are written to stderr.

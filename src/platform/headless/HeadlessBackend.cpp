@@ -186,6 +186,8 @@ void HeadlessBackend::Reset() {
   m_idleHandler = nullptr;
   m_expectedBoxes.clear();
   m_shownBoxes.clear();
+  m_expectedDialogs.clear();
+  m_shownDialogs.clear();
   m_bBoxesToStderr = false;
 }
 

@@ -29,6 +29,10 @@ class HeadlessBackend : public Backend {
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                      UINT type) override;
 
+  std::optional<std::string> ShowFileDialog(HWND owner, const FileDialogRequest& request) override;
+  std::optional<std::string> ShowFolderDialog(HWND owner, const FolderDialogRequest& request) override;
+  std::optional<COLORREF> ShowColorDialog(HWND owner, COLORREF initial) override;
+
   void AdvanceClock(DWORD ms);
   void SetRealClock(bool real);
   bool IsRealClock() const { return m_bRealClock; }
@@ -38,6 +42,17 @@ class HeadlessBackend : public Backend {
   const std::vector<MessageBoxRecord>& ShownMessageBoxes() const { return m_shownBoxes; }
   size_t PendingMessageBoxAnswers() const { return m_expectedBoxes.size(); }
   std::vector<std::string> TakeUnusedMessageBoxAnswers();
+
+  // The common dialogs' answers (HeadlessDialogs.cpp).
+  struct DialogAnswer {
+    bool fileOrFolder;  // else a colour
+    bool folder;
+    std::optional<std::string> path;
+    std::optional<COLORREF> color;
+  };
+  void ExpectDialog(DialogAnswer answer) { m_expectedDialogs.push_back(std::move(answer)); }
+  const std::vector<DialogRecord>& ShownDialogs() const { return m_shownDialogs; }
+  size_t PendingDialogAnswers() const { return m_expectedDialogs.size(); }
 
   void SetWriteBoxesToStderr(bool on) { m_bBoxesToStderr = on; }
 
@@ -66,6 +81,11 @@ class HeadlessBackend : public Backend {
   IdleHandler m_idleHandler;
   std::deque<ExpectedBox> m_expectedBoxes;
   std::vector<MessageBoxRecord> m_shownBoxes;
+  // The answer queued for a dialog of this record's kind, taken from the queue; nothing
+  // (and a failure unless boxes go to stderr) when the next answer is for another kind.
+  std::optional<DialogAnswer> TakeDialogAnswer(DialogRecord& record, bool folder, bool color);
+  std::deque<DialogAnswer> m_expectedDialogs;
+  std::vector<DialogRecord> m_shownDialogs;
   bool m_bBoxesToStderr = false;
   FailureHandler m_failureHandler;
 };

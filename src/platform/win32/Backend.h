@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/CommonDialogs.h"
 #include "platform/win32/Types.h"
 
 namespace platform {
@@ -40,6 +41,14 @@ class Backend {
   // Shows a modal message box and returns the button chosen (IDOK...).
   virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              UINT type) = 0;
+
+  // The common dialogs (platform/win32/CommonDialogs.h), modal for the owner: the path
+  // or colour chosen, nothing when cancelled. Without a way to show them, nothing.
+  virtual std::optional<std::string> ShowFileDialog(HWND /*owner*/, const FileDialogRequest&) { return std::nullopt; }
+  virtual std::optional<std::string> ShowFolderDialog(HWND /*owner*/, const FolderDialogRequest&) {
+    return std::nullopt;
+  }
+  virtual std::optional<COLORREF> ShowColorDialog(HWND /*owner*/, COLORREF /*initial*/) { return std::nullopt; }
 
   // Notifications of window state that a windowing backend mirrors.
   virtual void WindowCreated(HWND) {}

@@ -584,6 +584,12 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 
 HFONT CreateFontIndirect(const LOGFONT* logFont);
 #define CreateFontIndirectA CreateFontIndirect
+// Fonts a program adds for its own run (src/platform/gdi/FontResources.cpp): the file,
+// named by a Windows path, joins the faces that fonts are found among, for this process
+// only. AddFontResource returns the number of faces added (0: the file is no font or
+// cannot be read); RemoveFontResource takes one addition of the file away again.
+int AddFontResourceA(LPCSTR lpFileName);
+BOOL RemoveFontResourceA(LPCSTR lpFileName);
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                 const INT* dx);
