@@ -331,6 +331,7 @@ BOOL CPlayerDlg::OpenDocumentFile(const std::string& path) {
     CWnd::KillTimer(4);
     m_nPageTimerMode = 0;
   }
+  RemoveInstalledFonts();
   m_pageManager.DeleteAllPages();
   CArchive ar(&file, CArchive::load, 4096);
   Serialize(ar);

@@ -235,6 +235,30 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // The evaluator's owner (executor/EvaluatorHost.cpp): the built-ins that need the
   // window, the screen, the objects or the system; set by OnInitDialog.
   CPlayerEvaluatorHost m_evaluatorHost{*this};
+  // ---- file, folder and font services (FileServices.cpp)
+  // The file-open (mode 0), file-save (1) and folder (2 and more) dialogs: the first text
+  // is the filter or the title, the second the default name and extension or the root.
+  // Sets "OpenFile$", CBK_OpenFile, CBK_OpenDir, the chosen file and their display objects.
+  void FileDialogCommand(const std::string& first, const std::string& second, int mode);
+  // The numeric variable = 1 when the chosen file's path holds the text in any case, 0
+  // when not, -1 when no file was chosen yet.
+  void FileStringCommand(const std::string& text, const std::string& variable);
+  // Installs a font file until RemoveInstalledFonts; TRUE when it was taken.
+  BOOL InstallFontFile(const std::string& path);
+  void RemoveInstalledFonts();
+  // A text file's text up to its first zero byte; empty when it cannot be read or is
+  // 1 MiB or more (with a warning then).
+  std::string LoadTextFile(const std::string& path);
+  std::string SerializeText(CArchive& ar);
+  std::string ReadText(CArchive& ar, size_t length);
+  // Appends every file under the folder whose extension the list holds (or all, for
+  // "*" and "*.*") to the song list, depth first.
+  void SearchForFiles(const std::string& folder, const std::string& extensions);
+  // The song list's variables and display objects.
+  void PublishSongListState();
+  // The font files the presentation installed, in order.
+  std::vector<std::string> m_installedFonts;
+
   // The texts that Flash movies hand over; one runs for each WM_RUN_QUEUED_SCRIPT.
   CScriptQueue m_scriptQueue;
   void OnRunQueuedScript();

@@ -393,6 +393,7 @@ void CPlayerDlg::CloseSteps() {
     SystemParametersInfo(SPI_SETSCREENSAVERRUNNING, FALSE, nullptr, 0);
     SystemParametersInfo(SPI_SETFASTTASKSWITCH, FALSE, nullptr, 0);
   }
+  RemoveInstalledFonts();
 }
 
 void CPlayerDlg::OnOK() {
