@@ -77,6 +77,7 @@ TEST_F(FileDialogProcess, ANameTypedIntoTheSaveDialogGetsTheDefaultExtension) {
   const std::string err = player.Stderr();
   EXPECT_EQ(err.find("Gtk-"), std::string::npos) << err;
   EXPECT_EQ(err.find("GLib"), std::string::npos) << err;
+  EXPECT_EQ(err.find("WARNING"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ __attribute__((constructor(101))) void MakeRunFolders() {
     }
     setenv(f.variable, path.c_str(), 1);
   }
+  // Settings GTK keeps (the file chooser's, for one) stay in memory: none reach the
+  // user's settings, and no settings daemon is started for them.
+  setenv("GSETTINGS_BACKEND", "memory", 1);
 }
 
 }  // namespace
