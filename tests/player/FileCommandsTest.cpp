@@ -23,6 +23,7 @@
 #include "player/FileServices.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
+#include "script/PathMacros.h"
 #include "script/Script.h"
 #include "support/GdiCanvas.h"
 #include "support/PlayerTestSupport.h"
@@ -439,6 +440,25 @@ TEST_F(FileSearch, CommandEmptiesTheListFirstAndSetsTheCurrentEntry) {
   EXPECT_EQ(m_dlg.m_songList, (std::vector<std::string>{"C:\\tree\\sub\\z.wav"}));
   EXPECT_EQ(m_dlg.m_nSongIndex, 1);
   EXPECT_EQ(theApp.m_nWaitCursorCount, 0);
+}
+
+TEST_F(FileSearch, WithoutArgumentsSearchesThePresentationsFolderForMediaFiles) {
+  // The presentation runs from the folder that holds "tree".
+  theApp.SetModuleFileName(m_drive / "show.exe");
+  RefreshPathMacros();
+  m_drive.WriteFile("clip.MPG", "7");
+  m_drive.WriteFile("tree/sub/tune.ogg", "8");
+  m_drive.WriteFile("tree/sub/tune.flac", "9");
+  const bool ran = Run("SearchForFiles(\"\", \"\")");
+  theApp.SetModuleFileName("");
+  RefreshPathMacros();
+  EXPECT_TRUE(ran);
+  const std::string top = Win(m_drive);
+  EXPECT_EQ(Sorted(m_dlg.m_songList),
+            Sorted({top + "\\Music\\a.mp3", top + "\\clip.MPG", top + "\\tree\\link.mp3", top + "\\tree\\odd.p3",
+                    top + "\\tree\\sub\\deeper\\w.Mp2", top + "\\tree\\sub\\tune.ogg",
+                    top + "\\tree\\sub\\y.mp3", top + "\\tree\\x.MP3"}));
+  EXPECT_EQ(m_dlg.m_nSongIndex, 1);
 }
 
 TEST_F(FileSearch, DispatchesWaitingMessagesAfterEveryFileItTakes) {
