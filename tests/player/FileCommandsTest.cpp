@@ -343,10 +343,13 @@ TEST_F(FileCommands, ParentFolderAndCreateDirectoryTree) {
 // A file whose length says more than it gives: one that shrank while it was read.
 class ShrunkFile : public CMemFile {
  public:
-  ShrunkFile(const std::string& bytes, uint64_t claimed) : CMemFile(bytes.data(), bytes.size()), m_claimed(claimed) {}
+  ShrunkFile(std::string bytes, uint64_t claimed) : m_bytes(std::move(bytes)), m_claimed(claimed) {
+    SetBuffer(m_bytes.data(), m_bytes.size());
+  }
   uint64_t GetLength() const override { return m_claimed; }
 
  private:
+  std::string m_bytes;
   uint64_t m_claimed;
 };
 
