@@ -70,7 +70,8 @@ TEST_F(FileDialogProcess, ANameTypedIntoTheSaveDialogGetsTheDefaultExtension) {
   XSync(d, False);
   // The folder dialog goes away once closed; the player window is still there.
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
-  while (xi::Viewable(d, *report) && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (xi::Viewable(d, *report) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_FALSE(xi::Viewable(d, *report));
   EXPECT_TRUE(player.Running());
   // GTK had nothing to complain about (a dialog without its owner, for one).

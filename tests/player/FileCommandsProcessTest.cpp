@@ -72,8 +72,8 @@ class FileCommandsProcess : public testing::TestWithParam<Row> {
     pages.pages = {page};
     const docwriter::Bytes doc = docwriter::WriteDocument(h, pages);
     m_dir.WriteFile("show.zvd", std::string(doc.begin(), doc.end()));
-    Child build(ZVR_STANDALONE_TOOL, {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "-o", m_dir / "show"},
-                {});
+    Child build(ZVR_STANDALONE_TOOL,
+                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "-o", m_dir / "show"}, {});
     EXPECT_EQ(build.Wait(), 0) << build.Stderr();
     return m_dir / "show";
   }

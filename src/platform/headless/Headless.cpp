@@ -25,7 +25,9 @@ size_t PendingMessageBoxAnswers() { return Backend().PendingMessageBoxAnswers();
 std::vector<std::string> TakeUnusedMessageBoxAnswers() { return Backend().TakeUnusedMessageBoxAnswers(); }
 
 void ExpectFileDialog(std::optional<std::string> path) { Backend().ExpectDialog({true, false, std::move(path), {}}); }
-void ExpectFolderDialog(std::optional<std::string> folder) { Backend().ExpectDialog({true, true, std::move(folder), {}}); }
+void ExpectFolderDialog(std::optional<std::string> folder) {
+  Backend().ExpectDialog({true, true, std::move(folder), {}});
+}
 void ExpectColorDialog(std::optional<COLORREF> color) { Backend().ExpectDialog({false, false, {}, color}); }
 const std::vector<DialogRecord>& ShownDialogs() { return Backend().ShownDialogs(); }
 size_t PendingDialogAnswers() { return Backend().PendingDialogAnswers(); }
