@@ -1,17 +1,12 @@
 // The commands that set texts: DisplayValue (a value or a string variable's text) and
 // LoadText (a file, a literal, a song-list entry or a text, into an object or a string
 // variable).
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "document/PageObject.h"
 #include "document/RectMath.h"
 #include "platform/win32/Crt.h"
-#include "platform/win32/MessageBox.h"
-#include "platform/win32/PathView.h"
+#include "player/FileServices.h"
 #include "player/PlayerDlg.h"
 #include "player/commands/ObjectCommands.h"
 #include "script/CmdTable.h"
@@ -19,40 +14,7 @@
 
 namespace {
 
-// Texts of a megabyte and more are not read.
-constexpr std::uintmax_t kMaxTextFile = 1024 * 1024;
-// Longer names count as missing without asking the file system.
-constexpr size_t kMaxExistingPath = 250;
-
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A file or folder of that Windows name exists.
-bool PathExists(const std::string& path) {
-  if (path.size() > kMaxExistingPath) return false;
-  const std::optional<std::string> file = platform::ResolveWindowsPath(path);
-  std::error_code ec;
-  return file && std::filesystem::exists(*file, ec);
-}
-
-// The text of a file, up to its first NUL; empty when it cannot be read, and (after a
-// warning) when it is a megabyte or more.
-std::string ReadTextFile(const std::string& path) {
-  const std::optional<std::string> file = platform::ResolveWindowsPath(path);
-  std::error_code ec;
-  if (!file || !std::filesystem::is_regular_file(*file, ec)) return {};
-  const std::uintmax_t size = std::filesystem::file_size(*file, ec);
-  if (ec) return {};
-  if (size >= kMaxTextFile) {
-    ::MessageBox(nullptr, "The file is too large to open.", "Warning", MB_OK);
-    return {};
-  }
-  std::ifstream in(*file, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
-  if (const size_t nul = text.find('\0'); nul != std::string::npos) text.erase(nul);
-  return text;
-}
 
 // An input box's variables from its text: the string variable, and for a number box
 // the number the text begins with.
@@ -113,7 +75,7 @@ LineResult LoadText(CPlayerDlg& dlg, CScriptRun& run, const CScriptLine& line) {
   const bool drivePath = path.size() >= 3 && path.compare(1, 2, ":\\") == 0;
   if ((file || drivePath) && !literal) {
     // A missing file leaves the path itself.
-    if (PathExists(path)) text = ReadTextFile(path);
+    if (FileExists(path)) text = dlg.LoadTextFile(path);
   } else if (StartsWith(path, "<List>") || StartsWith(path, "<List+>")) {
     const bool append = StartsWith(path, "<List+>");
     const int64_t i = int64_t(objcmd::WholeValue(dlg.m_evaluator.Evaluate(path.substr(append ? 7 : 6)))) - 1;
