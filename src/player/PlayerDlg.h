@@ -335,6 +335,24 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // One pump of a wait: false (the running mark cleared) when the stop flag is set, a
   // quit came or the wait was interrupted.
   bool WaitGoesOn();
+  // The variable, clipboard, window, program, printing and speech commands
+  // (commands/SystemCommands.cpp).
+  void CmdSaveVariable(const CScriptLine& line);
+  void CmdLoadVariable(const CScriptLine& line);
+  std::optional<LineResult> CmdClipboard(const CScriptLine& line);
+  void CmdSysCommand(const CScriptLine& line);
+  void CmdInstallTts();
+
+ public:
+  // Speech (commands/SystemCommands.cpp): whether the engine is installed, creating it
+  // once (its failure disables speech for good), and handing it text.
+  BOOL IsTtsEngineInstalled();
+  void InitTts();
+  void Speak(const std::string& text);
+  BOOL m_bTtsEnabled = TRUE;
+  BOOL m_bTtsComInit = FALSE;
+
+ private:
 
  public:
   // ---- page changes, page start and links (PlayerDlgNavigation.cpp)

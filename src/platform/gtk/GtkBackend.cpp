@@ -9,9 +9,11 @@
 
 #include "platform/gdi/WindowFrames.h"
 #include "platform/gtk/CommonDialogs.h"
+#include "platform/gtk/GtkClipboard.h"
 #include "platform/gtk/MessageDialog.h"
 #include "platform/gtk/RandrDisplayModes.h"
 #include "platform/gtk/TopLevelWindow.h"
+#include "platform/services/Clipboard.h"
 #include "platform/services/DisplayModes.h"
 #include "platform/win32/Cursor.h"
 #include "platform/win32/Gdi.h"
@@ -83,6 +85,8 @@ bool GtkBackend::Start() {
   WindowFrames::Install();
   g_pInstance->m_pDisplayModes = std::make_unique<RandrDisplayModes>(GDK_DISPLAY_XDISPLAY(display));
   SetDisplayModes(g_pInstance->m_pDisplayModes.get());
+  g_pInstance->m_pClipboard = std::make_unique<GtkClipboard>();
+  SetClipboard(g_pInstance->m_pClipboard.get());
   SetBackend(g_pInstance);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_pInstance->m_signalSources.push_back(g_unix_signal_add(signal, OnTerminate, nullptr));
   return true;
@@ -106,6 +110,7 @@ void GtkBackend::Stop() {
   if (g_pInstance == nullptr) return;
   SetBackend(nullptr);
   SetDisplayModes(nullptr);
+  SetClipboard(nullptr);
   for (guint source : g_pInstance->m_signalSources) g_source_remove(source);
   if (g_pInstance->m_pDisplayModes) g_pInstance->m_pDisplayModes->RestoreIfChanged();
   delete g_pInstance;

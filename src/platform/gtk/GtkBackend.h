@@ -23,6 +23,7 @@ namespace platform::gtk {
 
 class TopLevelWindow;
 class RandrDisplayModes;
+class GtkClipboard;
 
 class GtkBackend : public Backend {
  public:
@@ -116,6 +117,7 @@ class GtkBackend : public Backend {
   int m_nOriginX = 0;
   int m_nOriginY = 0;
   std::unique_ptr<RandrDisplayModes> m_pDisplayModes;
+  std::unique_ptr<GtkClipboard> m_pClipboard;
   std::vector<unsigned int> m_signalSources;
 
   struct LastPress {

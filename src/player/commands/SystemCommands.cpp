@@ -1,4 +1,314 @@
 // The commands on variables, the clipboard, the window, programs, printing and speech.
-#include "player/PlayerDlg.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
 
-std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun&, const CScriptLine&) { return std::nullopt; }
+#include "document/PageObject.h"
+#include "platform/framework/Profile.h"
+#include "platform/services/Clipboard.h"
+#include "platform/win32/Crt.h"
+#include "platform/win32/FileCopy.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageLoop.h"
+#include "platform/win32/Messages.h"
+#include "platform/win32/PathView.h"
+#include "platform/win32/Window.h"
+#include "player/PlayerDlg.h"
+#include "player/RunProgram.h"
+#include "script/CmdTable.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string Trimmed(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsSpace(s[b])) ++b;
+  while (e > b && IsSpace(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// A number's whole part, saturated to 32 bits (NaN is 0).
+int WholePart(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int>(v);
+}
+
+// Window sizes and places from scripts stay within what the window system takes.
+constexpr int kMaxWindowExtent = 32767;
+
+int CappedExtent(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxWindowExtent, kMaxWindowExtent)); }
+
+// The clipboard: a first attempt, then up to 10 more, each after a wait of at least
+// this long.
+constexpr int kClipboardRetries = 10;
+constexpr DWORD kClipboardRetryWaitMs = 101;
+
+// The file that marks an installed speech engine; the installers of one.
+constexpr const char* kTtsEngineFile = "c:\\program files\\common files\\microsoft shared\\SpeechEngines\\TTS\\msttssyn.dll";
+constexpr const char* kTtsQuestion =
+    "Your system needs to be updated with the latest Text-to-Speech control.\n"
+    "Do you want to update your system? (Recomended)  ";
+constexpr const char* kNoTtsEngine = "You don't have Text-to-Speech engine Installed.\nThe TTS features will be disabled.";
+
+// A path over this many characters counts as missing, without asking the system.
+constexpr size_t kMaxExistingPath = 250;
+bool PathExists(const std::string& path) { return path.size() <= kMaxExistingPath && platform::WindowsPathExists(path); }
+
+// The text before the last backslash, else before the last colon, else the whole path.
+std::string ParentOf(const std::string& path) {
+  size_t cut = path.rfind('\\');
+  if (cut == std::string::npos) cut = path.rfind(':');
+  return cut == std::string::npos ? path : path.substr(0, cut);
+}
+
+// Creates a folder and its missing parents; a drive ("C:") or an existing folder is
+// there already.
+bool MakeFolderTree(const std::string& path, int depth = 0) {
+  if (path.empty() || path.size() <= 2 || platform::WindowsFolderExists(path)) return true;
+  const std::string parent = ParentOf(path);
+  if (parent == path) return true;
+  // A path of hostile depth stops somewhere; the copy then fails on its own.
+  if (depth < 256) MakeFolderTree(parent, depth + 1);
+  return platform::MakeFolder(path);
+}
+
+// Cuts a text at its first comma when that stands after the first character; otherwise
+// the whole text is the first part.
+void SplitAtFirstComma(const std::string& text, std::string& first, std::string& second) {
+  const size_t comma = text.find(',');
+  if (comma != std::string::npos && comma > 0) {
+    first = text.substr(0, comma);
+    second = text.substr(comma + 1);
+  } else {
+    first = text;
+    second.clear();
+  }
+}
+
+}  // namespace
+
+std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun& run, const CScriptLine& line) {
+  switch (line.m_nType) {
+    case CMD_SAVEVARIABLE: CmdSaveVariable(line); return LineResult::Next;
+    case CMD_LOADVARIABLE: CmdLoadVariable(line); return LineResult::Next;
+    case CMD_CLIPBOARD: return CmdClipboard(line);
+    case CMD_SYSCOMMAND: CmdSysCommand(line); return LineResult::Next;
+    case CMD_RUN: {
+      if (line.m_strTarget.empty()) return LineResult::Next;
+      const int result = RunProgram(ResolveIndirectName(line.m_strTarget), ResolveIndirectName(line.m_strArgument), 1);
+      m_evaluator.SetNumericVar("CBK_ReturnVal", result);
+      UpdateDisplayObject("CBK_ReturnVal", std::to_string(result));
+      if (m_hWnd != nullptr) ::InvalidateRect(m_hWnd, nullptr, TRUE);
+      return LineResult::Next;
+    }
+    case CMD_MINIMIZE:
+    case CMD_RESTORE:
+      // The backdrop window, once the presentation has one, is the one minimised and
+      // restored; the player window follows it as its owned window.
+      if (m_hWnd != nullptr)
+        ::SendMessage(m_hWnd, WM_SYSCOMMAND, line.m_nType == CMD_MINIMIZE ? SC_MINIMIZE : SC_RESTORE, 0);
+      return LineResult::Next;
+    case CMD_PRINTTEXT:
+      // No print spooler stands behind the player: the job cannot start.
+      if (run.pTarget != nullptr) platform::AfxMessageBox("Could not start print job.");
+      return LineResult::Next;
+    case CMD_PRINTPAGE:
+      if (!line.m_strTarget.empty()) m_evaluator.Evaluate(line.m_strTarget);
+      // Without a printer the print dialog has nothing to offer: it ends as cancelled.
+      return LineResult::Next;
+    case CMD_PRINTRECT:
+      if (run.pTarget != nullptr && !line.m_strArgument.empty()) m_evaluator.Evaluate(line.m_strArgument);
+      return LineResult::Next;
+    case CMD_INSTALLTTS: CmdInstallTts(); return LineResult::Next;
+    case CMD_INITTTS: InitTts(); return LineResult::Next;
+    case CMD_SAY:
+      if (!line.m_strTarget.empty()) Speak(ResolveIndirectName(line.m_strTarget));
+      return LineResult::Next;
+    case CMD_SPEAKTEXT:
+      if (run.pTarget != nullptr) Speak(run.pTarget->m_strText);
+      return LineResult::Next;
+    case CMD_STOPTTS:
+    case CMD_PAUSETTS:
+    case CMD_RESUMETTS:
+      // The engine's audio operations; there is no engine.
+      return LineResult::Next;
+    case CMD_PITCHTTS:
+    case CMD_SPEEDTTS:
+      // The value is taken (its expression may assign); without the engine's attributes
+      // nothing is set.
+      if (!line.m_strTarget.empty()) WholePart(m_evaluator.Evaluate(line.m_strTarget));
+      return LineResult::Next;
+    default:
+      return std::nullopt;
+  }
+}
+
+void CPlayerDlg::CmdSaveVariable(const CScriptLine& line) {
+  if (line.m_strArgument.empty()) return;
+  std::string entry = ResolveIndirectName(line.m_strTarget);
+  if (entry.empty()) entry = "Default";
+  const std::string resolved = ResolveIndirectName(line.m_strArgument);
+  if (resolved != line.m_strArgument) {
+    platform::WriteProfileString(m_strProfileSection, entry, resolved);
+    return;
+  }
+  platform::WriteProfileInt(m_strProfileSection, entry, WholePart(m_evaluator.Evaluate(line.m_strArgument)));
+}
+
+void CPlayerDlg::CmdLoadVariable(const CScriptLine& line) {
+  std::string name = line.m_strArgument;
+  if (name.empty()) return;
+  std::string entry = ResolveIndirectName(line.m_strTarget);
+  if (entry.empty()) entry = "Default";
+  if (name.find('$', 1) == std::string::npos) {
+    m_evaluator.SetNumericVar(name, platform::GetProfileInt(m_strProfileSection, entry, 0));
+    return;
+  }
+  // An element of a string array, a$[i] or a[i]$: its index becomes a number.
+  const size_t dollarBracket = name.find("$[");
+  if (dollarBracket != std::string::npos || name.find("]$") != std::string::npos) {
+    const size_t open = name.find('[');
+    const size_t close = name.find(']');
+    const std::string base = name.substr(0, dollarBracket != std::string::npos ? dollarBracket : open);
+    std::string indexText;
+    if (open != std::string::npos && close != std::string::npos && close > open)
+      indexText = name.substr(open + 1, close - open - 1);
+    double index = 0;
+    if (!m_evaluator.GetNumericVar(indexText, index)) index = platform::CrtAtof(indexText.c_str());
+    char text[24];
+    std::snprintf(text, sizeof text, "%d", WholePart(index));
+    name = base + "$[" + text + "]";
+  }
+  m_evaluator.SetStringVar(name, platform::GetProfileString(m_strProfileSection, entry, std::string()));
+}
+
+std::optional<LineResult> CPlayerDlg::CmdClipboard(const CScriptLine& line) {
+  if (line.m_strTarget.empty() || line.m_strArgument.empty()) return LineResult::Next;
+  const std::string verb = Lower(Trimmed(line.m_strTarget));
+  const std::string& argument = line.m_strArgument;
+  const bool stringVariable = argument.back() == '$';
+  platform::ClipboardService& clipboard = platform::CurrentClipboard();
+
+  std::string text;
+  bool hasText = false;
+  std::function<bool()> attempt;
+  if (verb == "send") {
+    text = stringVariable ? ResolveIndirectName(argument) : std::to_string(WholePart(m_evaluator.Evaluate(argument)));
+    attempt = [&] { return clipboard.SetText(text); };
+  } else {
+    attempt = [&] {
+      const platform::ClipboardRead read = clipboard.GetText(&text);
+      hasText = read == platform::ClipboardRead::Text;
+      return read != platform::ClipboardRead::Failed;
+    };
+  }
+
+  bool taken = attempt();
+  for (int retry = 0; !taken && retry < kClipboardRetries; ++retry) {
+    // Messages are taken meanwhile, so the presentation goes on while it waits.
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+      if (m_bStopAll || !PumpMessages()) {
+        m_bScriptRunning = 0;
+        return LineResult::EndFalse;
+      }
+      if (::GetTickCount() - start >= kClipboardRetryWaitMs) break;
+      ::Sleep(1);
+    }
+    taken = attempt();
+  }
+  // A clipboard that stays busy: given up without a message.
+  if (!taken || verb == "send" || !hasText) return LineResult::Next;
+  if (stringVariable) m_evaluator.SetStringVar(argument, text);
+  else m_evaluator.SetNumericVar(argument, platform::CrtAtof(text.c_str()));
+  return LineResult::Next;
+}
+
+void CPlayerDlg::CmdSysCommand(const CScriptLine& line) {
+  if (line.m_strTarget.empty()) return;
+  const std::string verb = Lower(line.m_strTarget);
+  if (verb == "resizewindow" || verb == "movewindow") {
+    std::string a, b;
+    SplitAtFirstComma(line.m_strArgument, a, b);
+    const int v1 = a.empty() ? 0 : WholePart(m_evaluator.Evaluate(a));
+    const int v2 = b.empty() ? 0 : WholePart(m_evaluator.Evaluate(b));
+    if (m_hWnd == nullptr) return;
+    if (verb == "resizewindow") {
+      RECT outer{}, client{};
+      ::GetWindowRect(m_hWnd, &outer);
+      ::GetClientRect(m_hWnd, &client);
+      const int64_t outerW = outer.right - outer.left, outerH = outer.bottom - outer.top;
+      const int64_t w = v1 > 0 ? std::min(v1, kMaxWindowExtent) + outerW - (client.right - client.left) : outerW;
+      const int64_t h = v2 > 0 ? std::min(v2, kMaxWindowExtent) + outerH - (client.bottom - client.top) : outerH;
+      ::SetWindowPos(m_hWnd, nullptr, 0, 0, CappedExtent(w), CappedExtent(h), SWP_NOMOVE | SWP_NOZORDER);
+    } else {
+      // A start position still waiting would undo the move: it is forgotten.
+      m_pDeferredPos.reset();
+      ::SetWindowPos(m_hWnd, nullptr, v1, v2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
+  if (verb == "centerwindow" && m_hWnd != nullptr) {
+    m_pDeferredPos.reset();
+    CenterWindow();
+  }
+  if ((verb == "alwaysontop" || verb == "notalwaysontop") && m_hWnd != nullptr) {
+    ::SetWindowPos(m_hWnd, verb == "alwaysontop" ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (verb == "copyfile") {
+    std::string a, b;
+    SplitAtFirstComma(line.m_strArgument, a, b);
+    const std::string source = ExpandPathMacros(ResolveIndirectName(a));
+    const std::string target = ExpandPathMacros(ResolveIndirectName(b));
+    MakeFolderTree(ParentOf(target));
+    // A file copied onto itself would be emptied; a FIFO or a device would never end.
+    if (target.empty() || platform::CopyFileOver(source, target) != platform::CopyResult::Copied)
+      platform::AfxMessageBox("Can't copy\n" + target);
+  }
+}
+
+BOOL CPlayerDlg::IsTtsEngineInstalled() { return PathExists(kTtsEngineFile) ? TRUE : FALSE; }
+
+void CPlayerDlg::InitTts() {
+  if (!m_bTtsEnabled || m_bTtsComInit) return;
+  m_bTtsComInit = TRUE;
+  // No speech engine stands behind the player.
+  platform::AfxMessageBox(kNoTtsEngine);
+  m_bTtsEnabled = FALSE;
+}
+
+void CPlayerDlg::Speak(const std::string&) {
+  // Without an engine nothing is spoken.
+}
+
+void CPlayerDlg::CmdInstallTts() {
+  if (IsTtsEngineInstalled()) return;
+  if (platform::AfxMessageBox(kTtsQuestion, MB_YESNO) != IDYES) return;
+  // Each installer gets "/Q" as an argument of its own, so that a folder with a blank
+  // cannot turn the path into another program.
+  const struct {
+    const char* path;
+    const char* missing;
+  } kInstallers[] = {{"<SrcDir>\\TTS\\Spchapi.exe", "Cannot find API\n"},
+                     {"<SrcDir>\\TTS\\msttss22L.exe", "Cannot find TTS engine\n"}};
+  for (const auto& installer : kInstallers) {
+    const std::string path = ExpandPathMacros(installer.path);
+    if (PathExists(path)) ::RunProgramAndWait(path, "/Q");
+    else platform::AfxMessageBox(installer.missing + path);
+  }
+}
