@@ -35,7 +35,7 @@ bool MemoryClipboard::SetText(const std::string& text) {
 ClipboardRead MemoryClipboard::GetText(std::string* text) {
   if (!Take()) return ClipboardRead::Failed;
   if (!m_bHasText) return ClipboardRead::NoText;
-  if (text != nullptr) *text = m_strText;
+  if (text != nullptr) text->assign(m_strText.c_str(), std::strlen(m_strText.c_str()));
   return ClipboardRead::Text;
 }
 
