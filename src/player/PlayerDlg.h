@@ -38,6 +38,9 @@ inline constexpr UINT_PTR IDT_SWITCH_DOCUMENT = 999;
 // document's custom cursors; 0 holds none.
 inline constexpr int kCursorTableSize = 18;
 extern HCURSOR g_hCursorTable[kCursorTableSize];
+// A cursor from a cursor file (still or animated, by its content) named by a Windows
+// path; null when there is none to read (PlayerDlgCursors.cpp).
+HCURSOR LoadCursorFile(const std::string& winPath);
 
 // Ends the wait a script is in; set by page changes, document loads and stop requests.
 extern BOOL g_bInterruptWait;
@@ -351,6 +354,9 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void Speak(const std::string& text);
   BOOL m_bTtsEnabled = TRUE;
   BOOL m_bTtsComInit = FALSE;
+  // The document's cursors 1 to 5 into the cursor table's entries 12 to 16
+  // (PlayerDlgCursors.cpp); an absent or unreadable one leaves its entry empty.
+  void LoadCustomCursors();
 
  private:
 

@@ -180,6 +180,7 @@ BOOL CPlayerDlg::OnInitDialog() {
     SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS);
   }
 
+  LoadCustomCursors();
   ApplyPaletteFallback();
   m_pageManager.SetupPlugins();
   ActivatePage();

@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -123,7 +124,11 @@ GtkBackend* GtkBackend::Instance() { return g_pInstance; }
 
 GtkBackend::~GtkBackend() {
   m_mirrors.clear();
+  if (m_nCursorTimer != 0) g_source_remove(m_nCursorTimer);
   for (auto& [handle, cursor] : m_cursors) {
+    if (cursor != nullptr) g_object_unref(cursor);
+  }
+  for (auto& [key, cursor] : m_frameCursors) {
     if (cursor != nullptr) g_object_unref(cursor);
   }
 }
@@ -261,6 +266,31 @@ void GtkBackend::WindowTextChanged(HWND hWnd) {
   if (TopLevelWindow* mirror = Mirror(hWnd)) mirror->SyncTitle();
 }
 
+namespace {
+
+// A GDK cursor of an image (cairo wants premultiplied pixels).
+GdkCursor* MakeCursor(GdkDisplay* display, const CursorImage& image) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image.width, image.height);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_flush(surface);
+  for (int y = 0; y < image.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.argb[static_cast<size_t>(y) * image.width + x];
+      const uint32_t a = p >> 24;
+      auto scaled = [a](uint32_t c) { return (c * a + 127) / 255; };
+      row[x] = a == 255 ? p : (a << 24) | (scaled((p >> 16) & 0xFF) << 16) | (scaled((p >> 8) & 0xFF) << 8) | scaled(p & 0xFF);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  GdkCursor* cursor = gdk_cursor_new_from_surface(display, surface, image.xHotSpot, image.yHotSpot);
+  cairo_surface_destroy(surface);
+  return cursor;
+}
+
+}  // namespace
+
 GdkCursor* GtkBackend::CursorFor(HCURSOR hCursor) {
   GdkDisplay* display = gdk_display_get_default();
   if (hCursor == nullptr) {
@@ -277,36 +307,56 @@ GdkCursor* GtkBackend::CursorFor(HCURSOR hCursor) {
       if (it->second != nullptr) g_object_unref(it->second);
       m_cursors.erase(it);
     }
+    for (auto f = m_frameCursors.lower_bound({hCursor, 0}); f != m_frameCursors.end() && f->first.first == hCursor;) {
+      if (f->second != nullptr) g_object_unref(f->second);
+      f = m_frameCursors.erase(f);
+    }
     return nullptr;
+  }
+  if (!image->steps.empty()) {
+    // An animated cursor shows the frame of its step now.
+    const size_t step = hCursor == m_hCursor ? m_nCursorStep % image->steps.size() : 0;
+    const size_t frame = image->steps[step].frame;
+    auto f = m_frameCursors.find({hCursor, frame});
+    if (f != m_frameCursors.end()) return f->second;
+    return m_frameCursors[{hCursor, frame}] = MakeCursor(display, image->frames[frame]);
   }
   if (it != m_cursors.end()) return it->second;
   GdkCursor* cursor = nullptr;
   if (image->standardId != 0) cursor = gdk_cursor_new_from_name(display, StandardCursorName(image->standardId));
-  if (cursor == nullptr) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, image->width, image->height);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    cairo_surface_flush(surface);
-    for (int y = 0; y < image->height; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
-      for (int x = 0; x < image->width; ++x) {
-        // Alpha is 0 or 255, so the pixel is already premultiplied.
-        uint32_t p = image->argb[static_cast<size_t>(y) * image->width + x];
-        row[x] = (p >> 24) != 0 ? p : 0;
-      }
-    }
-    cairo_surface_mark_dirty(surface);
-    cursor = gdk_cursor_new_from_surface(display, surface, image->xHotSpot, image->yHotSpot);
-    cairo_surface_destroy(surface);
-  }
+  if (cursor == nullptr) cursor = MakeCursor(display, *image);
   m_cursors[hCursor] = cursor;
   return cursor;
 }
 
 void GtkBackend::CursorChanged(HCURSOR hCursor) {
-  m_hCursor = hCursor;
+  if (hCursor != m_hCursor) {
+    if (m_nCursorTimer != 0) g_source_remove(m_nCursorTimer);
+    m_nCursorTimer = 0;
+    m_nCursorStep = 0;
+    m_hCursor = hCursor;
+    ScheduleCursorStep();
+  }
   GdkCursor* cursor = CursorFor(hCursor);
   for (auto& [hWnd, mirror] : m_mirrors) mirror->SetCursor(cursor);
+}
+
+void GtkBackend::ScheduleCursorStep() {
+  const CursorImage* image = m_hCursor != nullptr ? FindCursorImage(m_hCursor) : nullptr;
+  if (image == nullptr || image->steps.empty()) return;
+  const DWORD ms = std::max<DWORD>(image->steps[m_nCursorStep % image->steps.size()].ms, 1);
+  m_nCursorTimer = g_timeout_add(ms, OnCursorStep, this);
+}
+
+gboolean GtkBackend::OnCursorStep(gpointer self) {
+  auto* backend = static_cast<GtkBackend*>(self);
+  backend->m_nCursorTimer = 0;
+  ++backend->m_nCursorStep;
+  if (GdkCursor* cursor = backend->CurrentCursor()) {
+    for (auto& [hWnd, mirror] : backend->m_mirrors) mirror->SetCursor(cursor);
+  }
+  backend->ScheduleCursorStep();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkBackend::WindowZOrderChanged(HWND hWnd, HWND insertAfter) {

@@ -114,6 +114,13 @@ class GtkBackend : public Backend {
   std::atomic<bool> m_bWoken{false};
   std::map<HCURSOR, GdkCursor*> m_cursors;
   HCURSOR m_hCursor = nullptr;
+  // Animated cursors: the cursor of each (handle, frame), and the step the current
+  // cursor shows, moved on by a GLib timer at the step's own rate.
+  std::map<std::pair<HCURSOR, size_t>, GdkCursor*> m_frameCursors;
+  size_t m_nCursorStep = 0;
+  unsigned int m_nCursorTimer = 0;
+  void ScheduleCursorStep();
+  static int OnCursorStep(void* self);
   int m_nOriginX = 0;
   int m_nOriginY = 0;
   std::unique_ptr<RandrDisplayModes> m_pDisplayModes;

@@ -177,6 +177,29 @@ BOOL DrawIcon(HDC hDC, int x, int y, HICON hIcon) {
 
 namespace platform {
 
+namespace {
+
+bool IsWhole(const CursorImage& image) {
+  return image.width >= 1 && image.height >= 1 && image.width <= 256 && image.height <= 256 &&
+         image.argb.size() == static_cast<size_t>(image.width) * image.height;
+}
+
+}  // namespace
+
+HCURSOR CreateCursorFromImage(CursorImage image) {
+  if (!IsWhole(image)) return nullptr;
+  for (const CursorImage& frame : image.frames) {
+    if (!IsWhole(frame) || !frame.frames.empty() || !frame.steps.empty()) return nullptr;
+  }
+  for (const CursorImage::Step& step : image.steps) {
+    if (step.frame >= image.frames.size()) return nullptr;
+  }
+  image.xHotSpot = std::clamp(image.xHotSpot, 0, image.width - 1);
+  image.yHotSpot = std::clamp(image.yHotSpot, 0, image.height - 1);
+  image.invert.assign(image.argb.size(), false);
+  return Add(std::make_unique<CursorImage>(std::move(image)));
+}
+
 const CursorImage* FindCursorImage(HCURSOR hCursor) {
   auto& t = Table();
   std::lock_guard lock(t.lock);

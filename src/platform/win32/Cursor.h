@@ -63,13 +63,26 @@ struct CursorImage {
   int height = 0;
   int xHotSpot = 0;
   int yHotSpot = 0;
-  // width x height pixels, rows top-down, 0xAARRGGBB with straight alpha (0 or 255).
+  // width x height pixels, rows top-down, 0xAARRGGBB with straight alpha (0 or 255 but
+  // in cursors made from 32-bit images).
   std::vector<uint32_t> argb;
   // Pixels that invert what is under them (AND 1, XOR 1), for backends that can.
   std::vector<bool> invert;
   // The IDC_ number of a standard cursor, else 0.
   int standardId = 0;
+  // An animated cursor: its distinct frames (whole images with their hot spots; no
+  // frames or steps of their own) and the steps shown in turn for ever, each a frame
+  // and how long it shows. The image above is then the first step's frame.
+  struct Step {
+    size_t frame = 0;
+    DWORD ms = 0;
+  };
+  std::vector<CursorImage> frames;
+  std::vector<Step> steps;
 };
+// A cursor of a ready image (sides of 1 to 256 pixels, argb filled; for an animated one
+// every frame so and every step's frame present). Null for an image that is not.
+HCURSOR CreateCursorFromImage(CursorImage image);
 // The image of a live cursor or icon, or null.
 const CursorImage* FindCursorImage(HCURSOR hCursor);
 inline const CursorImage* FindCursorImage(HICON hIcon) { return FindCursorImage(reinterpret_cast<HCURSOR>(hIcon)); }
