@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "SysCommand(\"copyfile\", \"@\\source.txt,@\\SOURCE.TXT\")\nt$ = strfromfile('@\\source.txt', 1, -1)",
                     "copied text", "Can't copy\\n@\\SOURCE.TXT"},
         ProcessCase{"ClientWidthAfterResize",
-                    "SysCommand(\"resizewindow\", \"321,123\")\nw = clientwidth\nh = clientheight\nt$ = char(w) + 'x' + char(h)", "321x123",
+                    "SysCommand(\"resizewindow\", \"321,123\")\nw = clientwidth()\nh = clientheight()\nt$ = char(w) + 'x' + char(h)", "321x123",
                     ""},
         ProcessCase{"ExitCodeOfRunWithWait", "Run(\"@\\exit5.sh\", \"WAIT\")\nt$ = 'code ' + char(CBK_ReturnVal)", "code 5", ""},
         ProcessCase{"PrintTextWithoutAPrinter", "PrintText(\"Note\", \"\")\nPrintPage(\"\")\nt$ = 'printed'",
