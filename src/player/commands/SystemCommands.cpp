@@ -47,7 +47,8 @@ int WholePart(double v) {
   return static_cast<int>(v);
 }
 
-// Window sizes and places from scripts stay within what the window system takes.
+// Window sizes and places from scripts stay within what the window system takes
+// (16-bit coordinates).
 constexpr int kMaxWindowExtent = 32767;
 
 int CappedExtent(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kMaxWindowExtent, kMaxWindowExtent)); }
@@ -258,7 +259,7 @@ void CPlayerDlg::CmdSysCommand(const CScriptLine& line) {
     } else {
       // A start position still waiting would undo the move: it is forgotten.
       m_pDeferredPos.reset();
-      ::SetWindowPos(m_hWnd, nullptr, v1, v2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      ::SetWindowPos(m_hWnd, nullptr, CappedExtent(v1), CappedExtent(v2), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
   }
