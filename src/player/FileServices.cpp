@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "platform/framework/Archive.h"
 #include "platform/framework/CommonDialogs.h"
@@ -16,6 +17,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/PathView.h"
 #include "platform/win32/Window.h"
+#include "player/Limits.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
 
@@ -48,12 +50,20 @@ std::string ParentFolder(const std::string& path) {
 }
 
 BOOL CreateDirectoryTree(const std::string& path) {
-  if (path.empty()) return TRUE;
-  if (path.size() <= 2 || DirectoryExists(path)) return TRUE;
-  const std::string parent = ParentFolder(path);
-  if (parent == path) return TRUE;
-  CreateDirectoryTree(parent);
-  return CreateDirectoryA(path.c_str(), nullptr);
+  // The missing folders from the path up, made from the top down. A loop, not a
+  // recursion: a script's path may have any number of parts.
+  if (path.size() > playerlimits::kMaxFolderPath) return FALSE;
+  std::vector<std::string> missing;
+  for (std::string folder = path; !folder.empty() && folder.size() > 2 && !DirectoryExists(folder);) {
+    const std::string parent = ParentFolder(folder);
+    if (parent == folder) break;
+    missing.push_back(folder);
+    folder = parent;
+  }
+  if (missing.empty()) return TRUE;
+  BOOL made = FALSE;
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) made = CreateDirectoryA(it->c_str(), nullptr);
+  return made;
 }
 
 BOOL CFolderPicker::Browse() {

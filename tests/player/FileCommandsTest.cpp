@@ -336,6 +336,16 @@ TEST_F(FileCommands, ParentFolderAndCreateDirectoryTree) {
   EXPECT_FALSE(CreateDirectoryTree("Q:\\x\\y"));
   // Under a file: the folder cannot be made.
   EXPECT_FALSE(CreateDirectoryTree("C:\\Music\\a.mp3\\sub"));
+  // Paths of many parts, as a script may give: longer than a folder path can be, they
+  // are refused at once.
+  for (int parts : {129, 1000000}) {
+    std::string deep = "C:\\a";
+    for (int i = 0; i < parts; ++i) deep += "\\d";
+    EXPECT_FALSE(CreateDirectoryTree(deep)) << parts;
+  }
+  std::string longest = "C:\\a";
+  while (longest.size() + 2 <= 260) longest += "\\e";
+  EXPECT_TRUE(CreateDirectoryTree(longest));
 }
 
 // ---- reading a text file

@@ -107,22 +107,6 @@ std::string RunUntilWritten(const std::string& presentation, const std::vector<s
 TEST_P(SystemCommandsProcess, EnterScriptSeesTheEffect) {
   const ProcessCase& c = GetParam();
   const std::string out = m_dir / "out.txt";
-  // The scripts report through strtofile, which needs the evaluator to have the player
-  // window as its host: a window of this process tells whether it has.
-  {
-    testsupport::ScopedPlayerProfile profile;
-    CPlayerDlg dlg;
-    docwriter::DocumentHeader h;
-    ASSERT_TRUE(testsupport::LoadIntoPlayer(dlg, h));
-    ASSERT_TRUE(dlg.Create(CPlayerDlg::IDD));
-    dlg.m_evaluator.SetStringVar("p$", platform::UnixToWindows(out));
-    dlg.m_evaluator.SetStringVar("t$", "ready");
-    dlg.m_evaluator.Evaluate("strtofile(p$,t$,0,0)");
-    const bool canWrite = ReadAll(out) == "ready";
-    unlink(out.c_str());
-    if (!canWrite) GTEST_SKIP() << "scripts of this build cannot write files yet";
-  }
-
   const std::string script =
       InFolder(std::string(c.script) + "\nr = strtofile('@\\out.txt', t$, 0, 0)", m_dir.path());
   const std::string stderrText = RunUntilWritten(Build(script), Env(), m_dir.path(), out);

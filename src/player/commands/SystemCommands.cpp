@@ -17,6 +17,7 @@
 #include "platform/win32/Messages.h"
 #include "platform/win32/PathView.h"
 #include "platform/win32/Window.h"
+#include "player/FileServices.h"
 #include "player/PlayerDlg.h"
 #include "player/RunProgram.h"
 #include "script/CmdTable.h"
@@ -64,28 +65,6 @@ constexpr const char* kTtsQuestion =
     "Your system needs to be updated with the latest Text-to-Speech control.\n"
     "Do you want to update your system? (Recomended)  ";
 constexpr const char* kNoTtsEngine = "You don't have Text-to-Speech engine Installed.\nThe TTS features will be disabled.";
-
-// A path over this many characters counts as missing, without asking the system.
-constexpr size_t kMaxExistingPath = 250;
-bool PathExists(const std::string& path) { return path.size() <= kMaxExistingPath && platform::WindowsPathExists(path); }
-
-// The text before the last backslash, else before the last colon, else the whole path.
-std::string ParentOf(const std::string& path) {
-  size_t cut = path.rfind('\\');
-  if (cut == std::string::npos) cut = path.rfind(':');
-  return cut == std::string::npos ? path : path.substr(0, cut);
-}
-
-// Creates a folder and its missing parents; a drive ("C:") or an existing folder is
-// there already.
-bool MakeFolderTree(const std::string& path, int depth = 0) {
-  if (path.empty() || path.size() <= 2 || platform::WindowsFolderExists(path)) return true;
-  const std::string parent = ParentOf(path);
-  if (parent == path) return true;
-  // A path of hostile depth stops somewhere; the copy then fails on its own.
-  if (depth < 256) MakeFolderTree(parent, depth + 1);
-  return platform::MakeFolder(path);
-}
 
 // Cuts a text at its first comma when that stands after the first character; otherwise
 // the whole text is the first part.
@@ -276,14 +255,14 @@ void CPlayerDlg::CmdSysCommand(const CScriptLine& line) {
     SplitAtFirstComma(line.m_strArgument, a, b);
     const std::string source = ExpandPathMacros(ResolveIndirectName(a));
     const std::string target = ExpandPathMacros(ResolveIndirectName(b));
-    MakeFolderTree(ParentOf(target));
+    CreateDirectoryTree(ParentFolder(target));
     // A file copied onto itself would be emptied; a FIFO or a device would never end.
     if (target.empty() || platform::CopyFileOver(source, target) != platform::CopyResult::Copied)
       platform::AfxMessageBox("Can't copy\n" + target);
   }
 }
 
-BOOL CPlayerDlg::IsTtsEngineInstalled() { return PathExists(kTtsEngineFile) ? TRUE : FALSE; }
+BOOL CPlayerDlg::IsTtsEngineInstalled() { return FileExists(kTtsEngineFile) ? TRUE : FALSE; }
 
 void CPlayerDlg::InitTts() {
   if (!m_bTtsEnabled || m_bTtsComInit) return;
@@ -309,7 +288,7 @@ void CPlayerDlg::CmdInstallTts() {
                      {"<SrcDir>\\TTS\\msttss22L.exe", "Cannot find TTS engine\n"}};
   for (const auto& installer : kInstallers) {
     const std::string path = ExpandPathMacros(installer.path);
-    if (PathExists(path)) ::RunProgramAndWait(path, "/Q");
+    if (FileExists(path)) ::RunProgramAndWait(path, "/Q");
     else platform::AfxMessageBox(installer.missing + path);
   }
 }
