@@ -16,6 +16,7 @@
 #include "platform/win32/PathView.h"
 #include "player/Limits.h"
 #include "player/PlayerApp.h"
+#include "player/Transition.h"
 
 BOOL g_bInterruptWait = FALSE;
 

@@ -25,6 +25,7 @@
 
 class CArchive;
 class CImagePopup;
+class CTransitionWnd;
 
 // Private messages of the player window: WM_DELETE_ATOM (wParam an atom to delete;
 // the result is 0) and the one that applies a start position kept in m_pDeferredPos.
@@ -395,10 +396,17 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   static std::string DecodeLinkName(const std::string& text);
   // An input box whose field changed: its variables, then its change script.
   void UpdateInputBoxVariable(CPageObject* pObject);
-  // The picture taken before a page change, and the animation after it: the window has
-  // no transitions, so none starts (null) and the caller repaints.
+  // ---- page transitions (Transition.cpp)
+  // Before a page switch: the old picture and the settings of the page being left
+  // (nothing while a transition runs, or for a type below 1). After it: the new page
+  // drawn off screen and the animation started; the transition window, or null when
+  // none started (the caller then repaints).
   void PrepareTransition();
   CWnd* StartTransition();
+  BOOL IsTransitionRunning() const;
+  std::unique_ptr<CTransitionWnd> m_pTransitionWnd;
+  int m_nTransitionType = 0;
+  int m_nTransitionDuration = 0;
 
   // What timer 0 does, and where it goes: a page name, or "IF_IDLE", "THIS_SCRIPT",
   // "THIS_PAGE", or empty (the next page).

@@ -160,7 +160,3 @@ void CPlayerDlg::UpdateInputBoxVariable(CPageObject* pObject) {
   if (pPage == nullptr) return;
   if (CPageObject* pTarget = pPage->FindObject(changeObject, FALSE)) ExecuteScript(&pTarget->m_scripts[SCRIPT_MAIN]);
 }
-
-void CPlayerDlg::PrepareTransition() {}
-
-CWnd* CPlayerDlg::StartTransition() { return nullptr; }

@@ -20,6 +20,7 @@
 #include "player/PlayerDlg.h"
 #include "document/ShapeRegion.h"
 #include "player/PlayerResources.h"
+#include "player/Transition.h"
 
 HCURSOR g_hCursorTable[kCursorTableSize] = {};
 
@@ -76,6 +77,7 @@ void CPlayerDlg::ConstructWindow() {
 }
 
 CPlayerDlg::~CPlayerDlg() {
+  m_pTransitionWnd.reset();
   if (m_rgnWindow != nullptr) DeleteObject(m_rgnWindow);
   m_rgnWindow = nullptr;
   // The mode set for this presentation goes back to the one the display had.
@@ -266,6 +268,8 @@ void CPlayerDlg::ApplyShapeRegion(HRGN hRegion) {
 }
 
 void CPlayerDlg::RenderPresentation(HDC hdcTarget) {
+  // The transition window draws while it runs.
+  if (IsTransitionRunning()) return;
   CPage* pPage = m_pageManager.GetCurrentPage();
   if (pPage == nullptr) return;
   RECT clip;
