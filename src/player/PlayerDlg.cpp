@@ -16,6 +16,7 @@
 #include "platform/win32/PathView.h"
 #include "player/Limits.h"
 #include "player/PlayerApp.h"
+#include "player/BackdropDlg.h"
 #include "player/Transition.h"
 
 BOOL g_bInterruptWait = FALSE;
@@ -215,7 +216,8 @@ void CPlayerDlg::ReadWindowSettings(CArchive& ar) {
     if (m_bBackdrop) {
       // A backdrop and desktop mode exclude each other.
       m_bDesktopMode = FALSE;
-      if (bPicture) ReadDocumentImage(ar);
+      const BOOL bRead = bPicture ? ReadDocumentImage(ar) : FALSE;
+      ApplyBackdrop(bRead);
     }
   }
   m_strTitle = ar.ReadString();

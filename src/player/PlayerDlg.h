@@ -26,6 +26,7 @@
 class CArchive;
 class CImagePopup;
 class CTransitionWnd;
+class CBackdropDlg;
 
 // Private messages of the player window: WM_DELETE_ATOM (wParam an atom to delete;
 // the result is 0) and the one that applies a start position kept in m_pDeferredPos.
@@ -407,6 +408,18 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::unique_ptr<CTransitionWnd> m_pTransitionWnd;
   int m_nTransitionType = 0;
   int m_nTransitionDuration = 0;
+
+  // ---- the backdrop (BackdropDlg.cpp)
+  // The backdrop window, made by the first document that asks for one; later ones
+  // change its colour, placement and picture.
+  std::unique_ptr<CBackdropDlg> m_pBackdropDlg;
+  // A document's backdrop settings (and the picture just read, when bPictureRead).
+  void ApplyBackdrop(BOOL bPictureRead);
+  // The player window owned by the backdrop and in front of it.
+  void KeepInFrontOfBackdrop();
+  // Minimises (or, with bRestore, restores) the presentation: the backdrop when there
+  // is one, the player window following it; else the player window by its system command.
+  void MinimizePresentation(BOOL bRestore);
 
   // What timer 0 does, and where it goes: a page name, or "IF_IDLE", "THIS_SCRIPT",
   // "THIS_PAGE", or empty (the next page).

@@ -198,7 +198,7 @@ void CPlayerDlg::OnLButtonUp(UINT nFlags, POINT point) {
     case ACTION_NEXT_PAGE: GotoPage(nFlags, point.x, point.y, PAGE_NEXT, std::string()); return;
     case ACTION_PREVIOUS_PAGE: GotoPage(nFlags, point.x, point.y, PAGE_PREVIOUS, std::string()); return;
     case ACTION_GOTO_PAGE: GotoPage(nFlags, point.x, point.y, -1, parameter); return;
-    case ACTION_MINIMIZE: SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); return;
+    case ACTION_MINIMIZE: MinimizePresentation(FALSE); return;
     default: break;
   }
   if (pObject != nullptr) {

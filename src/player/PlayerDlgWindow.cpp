@@ -20,6 +20,7 @@
 #include "player/PlayerDlg.h"
 #include "document/ShapeRegion.h"
 #include "player/PlayerResources.h"
+#include "player/BackdropDlg.h"
 #include "player/Transition.h"
 
 HCURSOR g_hCursorTable[kCursorTableSize] = {};
@@ -85,8 +86,9 @@ CPlayerDlg::~CPlayerDlg() {
   m_bDisplayModeChanged = FALSE;
   m_pDeferredPos.reset();
   if (theApp.m_pPlayerDlg == this) theApp.m_pPlayerDlg = nullptr;
-  // The window goes before the icon it shows.
+  // The window goes before the icon it shows, and before the backdrop that owns it.
   if (m_hWnd != nullptr) DestroyWindow();
+  m_pBackdropDlg.reset();
   if (m_hIcon != nullptr) DestroyIcon(m_hIcon);
   m_hIcon = nullptr;
   if (m_hGrabCursor != nullptr) DestroyCursor(m_hGrabCursor);
@@ -173,6 +175,10 @@ BOOL CPlayerDlg::OnInitDialog() {
   PlaceWindow();
 
   SetWindowText(m_strTitle);
+  if (m_pBackdropDlg) {
+    m_pBackdropDlg->SetWindowText(m_strTitle);
+    KeepInFrontOfBackdrop();
+  }
   if (!m_bCaption && m_bShapedWindow) ApplyWindowShape();
   if (!m_strStartPage.empty()) m_pageManager.GotoPageByName(m_strStartPage, TRUE);
 

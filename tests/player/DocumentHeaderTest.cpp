@@ -10,13 +10,16 @@
 
 #include "document/Limits.h"
 #include "document/LoadBudget.h"
+#include "imaging/ImageLib.h"
 #include "imaging/ImageTestUtil.h"
 #include "platform/framework/Archive.h"
 #include "platform/headless/Headless.h"
+#include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
 #include "script/PathMacros.h"
+#include "player/BackdropDlg.h"
 #include "player/PlayerDlg.h"
 #include "docwriter/ArchiveWriter.h"
 #include "docwriter/DocumentWriter.h"
@@ -550,15 +553,29 @@ DocumentHeader BackdropHeader(int width, int height, Bytes block) {
   return h;
 }
 
+// The picture the backdrop window was given, as 24-bit pixels.
+Bytes BackdropPicture(const CPlayerDlg& dlg) {
+  if (!dlg.m_pBackdropDlg || dlg.m_pBackdropDlg->m_hPicture == nullptr) return {};
+  int width = 0, height = 0;
+  HGLOBAL hImage = BitmapToRgbImage(dlg.m_pBackdropDlg->m_hPicture, &width, &height, nullptr);
+  if (hImage == nullptr) return {};
+  const auto* p = static_cast<const uint8_t*>(GlobalLock(hImage));
+  Bytes pixels(p, p + static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  GlobalUnlock(hImage);
+  GlobalFree(hImage);
+  return pixels;
+}
+
 TEST(BackdropPicture, JpegIsDecodedAndReplacesTheSize) {
   const Bytes jpeg = imgtest::ReadFile(imgtest::DataPath("jpeg/flower_444.jpg"));
   const imgtest::Pnm want = imgtest::ReadPnm(imgtest::DataPath("jpeg/flower_444.ppm"));  // djpeg's output
   RecordingDlg dlg;
   ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(1, 1, docwriter::JpegImageBlock(jpeg)))), 0u);
-  ASSERT_TRUE(dlg.m_pBackdropPixels);
+  // The pixels went into the backdrop's bitmap.
+  EXPECT_FALSE(dlg.m_pBackdropPixels);
   EXPECT_EQ(dlg.m_nBackdropPictureWidth, want.width);
   EXPECT_EQ(dlg.m_nBackdropPictureHeight, want.height);
-  EXPECT_EQ(std::memcmp(dlg.m_pBackdropPixels.get(), want.rgb.data(), want.rgb.size()), 0);
+  EXPECT_EQ(BackdropPicture(dlg), want.rgb);
   EXPECT_EQ(dlg.m_strTitle, "After the picture");
   EXPECT_EQ(dlg.m_crBackdrop, 0x00FF00u);
 }
@@ -568,8 +585,8 @@ TEST(BackdropPicture, RawPixelsOfTheHeaderSize) {
   for (int i = 0; i < 3 * 2 * 3; ++i) rgb.push_back(static_cast<uint8_t>(i * 13));
   RecordingDlg dlg;
   ASSERT_EQ(LoadImage(dlg, Document(BackdropHeader(3, 2, docwriter::RawImageBlock(rgb)))), 0u);
-  ASSERT_TRUE(dlg.m_pBackdropPixels);
-  EXPECT_EQ(std::memcmp(dlg.m_pBackdropPixels.get(), rgb.data(), rgb.size()), 0);
+  EXPECT_FALSE(dlg.m_pBackdropPixels);
+  EXPECT_EQ(BackdropPicture(dlg), rgb);
   EXPECT_EQ(dlg.m_strTitle, "After the picture");
 }
 
