@@ -15,6 +15,7 @@
 #include "document/PageManager.h"
 #include "platform/framework/Dialog.h"
 #include "platform/win32/Types.h"
+#include "player/Bubble.h"
 #include "player/ParamList.h"
 #include "player/ProcessorInfo.h"
 #include "player/WindowPosRecord.h"
@@ -420,6 +421,9 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // Minimises (or, with bRestore, restores) the presentation: the backdrop when there
   // is one, the player window following it; else the player window by its system command.
   void MinimizePresentation(BOOL bRestore);
+
+  // ---- the tooltip bubble (Bubble.cpp), made at OnInitDialog and driven by the mouse
+  CBubble m_wndBubble;
 
   // What timer 0 does, and where it goes: a page name, or "IF_IDLE", "THIS_SCRIPT",
   // "THIS_PAGE", or empty (the next page).

@@ -101,6 +101,7 @@ void CPlayerDlg::OnLButtonDown(UINT nFlags, POINT point) {
 }
 
 void CPlayerDlg::OnObjectPress(UINT, int x, int y, CPageObject* pObject) {
+  m_wndBubble.StopTracking();
   m_ptPress = {x, y};
   m_pPressedObject = pObject;
   if (pObject != nullptr && pObject->m_nKind == OBJ_PICTURE && pObject->IsViewScrollable() &&
@@ -149,6 +150,7 @@ void CPlayerDlg::OnObjectPress(UINT, int x, int y, CPageObject* pObject) {
 }
 
 void CPlayerDlg::OnLButtonUp(UINT nFlags, POINT point) {
+  m_wndBubble.StopTracking();
   if (m_bScrollDrag) {
     m_bScrollDrag = 0;
     ::ReleaseCapture();
@@ -263,9 +265,12 @@ void CPlayerDlg::OnMouseMove(UINT nFlags, POINT point) {
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return;
   }
+  m_wndBubble.CheckMove(point.x, point.y);
   CPageObject* pObject = m_pageManager.OnMouseMove(this, static_cast<int>(nFlags), point.x, point.y, TRUE);
   m_bObjectCursor = 0;
+  if (pObject == nullptr) m_wndBubble.StopTracking();
   if (pObject != nullptr) {
+    if (pObject->m_bHasTooltip) m_wndBubble.TrackText(point.x, point.y, pObject->m_strTooltip);
     const int cursor = pObject->m_nOption6;
     if (cursor > 0 && TakesObjectCursor(pObject->m_nKind)) {
       m_bObjectCursor = 1;
@@ -375,6 +380,7 @@ BOOL CPlayerDlg::KeyScript(UINT nKey, CPageObject*) {
 // ---- input boxes, as the keyboard sink hands the keys over
 
 void CPlayerDlg::OnInputBoxKey(UINT nKey, BOOL bChar) {
+  m_wndBubble.Hide();
   CPage* page = m_pageManager.GetCurrentPage();
   if (page == nullptr) return;
   CPageObject* box = page->InputBoxKey(this, nKey, bChar ? FALSE : TRUE);

@@ -133,6 +133,9 @@ BOOL CPlayerDlg::OnInitDialog() {
   ModifyStyle(0, WS_CLIPCHILDREN);
   CDialog::OnInitDialog();
 
+  m_wndBubble.SetFontSize(10);
+  m_wndBubble.Create(m_hWnd);
+
   theApp.m_pPlayerDlg = this;
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);

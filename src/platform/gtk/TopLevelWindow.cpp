@@ -62,7 +62,8 @@ GdkPixbuf* PixbufOf(HICON hIcon) {
 }  // namespace
 
 TopLevelWindow::TopLevelWindow(GtkBackend& backend, HWND hWnd) : m_backend(backend), m_hWnd(hWnd) {
-  m_pWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  const bool popup = (GetWindowLongPtr(hWnd, GWL_EXSTYLE) & WS_EX_NOACTIVATE) != 0;
+  m_pWindow = gtk_window_new(popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(m_pWindow);
   m_pArea = gtk_drawing_area_new();
   gtk_container_add(GTK_CONTAINER(m_pWindow), m_pArea);

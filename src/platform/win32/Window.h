@@ -45,6 +45,9 @@
 #define WS_EX_CLIENTEDGE 0x00000200u
 #define WS_EX_APPWINDOW 0x00040000u
 #define WS_EX_LAYERED 0x00080000u
+// Never activated by showing or clicking; a windowing backend shows it as a bare popup
+// (on X an override-redirect window: no frame, no focus, no task-bar entry).
+#define WS_EX_NOACTIVATE 0x08000000u
 
 // Class styles
 #define CS_VREDRAW 0x0001u
