@@ -152,6 +152,9 @@ void TopLevelWindow::SyncGeometry() {
   // A top-level window's parent is its owner: the window manager keeps it above that.
   TopLevelWindow* owner = info.parent != nullptr ? m_backend.Mirror(info.parent) : nullptr;
   gtk_window_set_transient_for(Window(), owner != nullptr ? owner->Window() : nullptr);
+  // An owned window has no task-bar entry of its own (its owner has one), nor has a tool window.
+  const bool toolWindow = (info.exStyle & WS_EX_TOOLWINDOW) != 0;
+  gtk_window_set_skip_taskbar_hint(Window(), owner != nullptr || toolWindow);
   SyncFunctions();
 }
 
