@@ -151,6 +151,15 @@ ObjectRecord Button(const std::string& name, const std::string& caption, int lef
   return o;
 }
 
+// A button with a tooltip too.
+ObjectRecord TipButton(const std::string& name, const std::string& caption, int left, int action,
+                       const std::string& hint, const std::string& tooltip) {
+  ObjectRecord o = Button(name, caption, left, action, hint);
+  o.tooltipFlag = 1;
+  o.tooltip = tooltip;
+  return o;
+}
+
 // A text that shows only while the pointer is over the button that names it.
 ObjectRecord Hint(const std::string& name, const std::string& text, int top, uint32_t color) {
   ObjectRecord o = Text(name, text, 40, top, 18, color);
@@ -189,8 +198,11 @@ PageRecord Welcome() {
       Hint("NextHint", "On to a picture", 390, Rgb(250, 200, 40)),
       Hint("CountHint", "A script adds one and shows it", 390, Rgb(250, 200, 40)),
       CountButton(),
-      Button("Next", "Next", 480, 9, "NextHint"),
+      TipButton("Next", "Next", 480, 9, "NextHint", "The next page"),
   };
+  // Leaving the page, the next one fades in.
+  p.transitionType = 12;
+  p.transitionDuration = 800;
   return p;
 }
 
@@ -208,9 +220,12 @@ PageRecord Picture() {
       Text("Caption", "A picture made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
       Hint("BackHint", "Back to the start", 380, Rgb(255, 255, 255)),
       Hint("NextHint", "On to the shapes", 380, Rgb(255, 255, 255)),
-      Button("Back", "Back", 40, 10, "BackHint"),
-      Button("Next", "Next", 480, 9, "NextHint"),
+      TipButton("Back", "Back", 40, 10, "BackHint", "The page before"),
+      TipButton("Next", "Next", 480, 9, "NextHint", "The next page"),
   };
+  // The picture burns away.
+  p.transitionType = 13;
+  p.transitionDuration = 1000;
   return p;
 }
 
@@ -228,8 +243,11 @@ PageRecord Shapes() {
       Text("Footer", "The end of the demo.", 40, 300, 20, Rgb(80, 80, 80)),
       Hint("CloseHint", "Close the presentation", 390, Rgb(160, 30, 30)),
       Button("First", "Start again", 40, 7),
-      Button("Close", "Close", 480, 6, "CloseHint"),
+      TipButton("Close", "Close", 480, 6, "CloseHint", "Ends the demo"),
   };
+  // Back to the start, the first page slides in from the left.
+  p.transitionType = 8;
+  p.transitionDuration = 600;
   return p;
 }
 
@@ -247,6 +265,9 @@ int main(int argc, char** argv) {
   header.pageWidth = kWidth;
   header.pageHeight = kHeight;
   header.profileSection = "ZVR Demo";
+  // The pages lie on a backdrop over the whole screen.
+  header.backdrop = 1;
+  header.backdropColor = static_cast<int>(Rgb(16, 24, 40));
   docwriter::PageManagerRecord pages;
   pages.pages = {Welcome(), Picture(), Shapes()};
   // The clock and the page's name: text objects named after the system variables they show.
