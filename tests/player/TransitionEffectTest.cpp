@@ -7,7 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/ImageLib.h"
+#include "imaging/ImageTestUtil.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/GlobalMemory.h"
 #include "player/Transition.h"
 
 namespace {
@@ -212,6 +215,40 @@ TEST(WipeWithoutMask, LastStepShowsEveryNonZeroMaskByte) {
   EXPECT_EQ(b.Out(0, 0), kOld);
   EXPECT_EQ(b.Out(1, 0) & 0xFFFFFF, NewPixel(1, 0) & 0xFFFFFF);
   EXPECT_EQ(b.Out(5, 1) & 0xFFFFFF, NewPixel(5, 1) & 0xFFFFFF);
+}
+
+// The 8-bit grey picture of the BMP suite (127 x 64) as a mask stretched over a picture of
+// its own size: runs of 8 bytes, so each pixel takes its own mask column; buffer row
+// y >= 1 takes mask row y - 1 counted from the top, as stored (the pattern comes out
+// flipped). Only the last pixel of the buffer, whose run would pass the end, comes from
+// the run before it.
+TEST(WipeWithPicture, GreyPictureStretchedAsMask) {
+  int mw = 0, mh = 0;
+  HGLOBAL hImage = LoadBmpFile(imgtest::DataPath("bmpsuite/g/pal8gs.bmp").c_str(), &mw, &mh);
+  ASSERT_NE(hImage, nullptr);
+  ASSERT_EQ(mw, 127);
+  ASSERT_EQ(mh, 64);
+  const BYTE* rgb = static_cast<const BYTE*>(GlobalLock(hImage));
+  std::vector<BYTE> mask(static_cast<size_t>(mw) * mh);
+  for (size_t i = 0; i < mask.size(); ++i) mask[i] = rgb[i * 3];
+  GlobalUnlock(hImage);
+  GlobalFree(hImage);
+
+  Buffers b(mw, mh);
+  b.wnd.SetMask(mask, mw, mh, 1, 0);
+  b.Step(CTransitionWnd::TRANSITION_WIPE, 16, 8);  // threshold 127
+  int shown = 0;
+  for (int y = 0; y < mh; ++y)
+    for (int x = 0; x < mw; ++x) {
+      const int maskRow = y == 0 ? 0 : y - 1;
+      const int maskColumn = (y == mh - 1 && x == mw - 1) ? x - 1 : x;
+      const bool showsNew = mask[static_cast<size_t>(maskRow) * mw + maskColumn] > 127;
+      shown += showsNew ? 1 : 0;
+      ASSERT_EQ(b.Out(x, y), showsNew ? NewPixel(x, y) : kOld) << x << ", " << y;
+    }
+  // The picture has both sides of the threshold.
+  EXPECT_GT(shown, 0);
+  EXPECT_LT(shown, mw * mh);
 }
 
 // ---- the burn. The noise of a 4 x 1 picture with the generator at seed 7: the grid is

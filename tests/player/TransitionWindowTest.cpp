@@ -399,6 +399,8 @@ TEST_F(Plugin, GetsTheBuffersTheSizeTheSubTypeAndEveryTick) {
   ASSERT_TRUE(lib.Load(Win("show\\wipe.so"), Win("show")));
   auto log = reinterpret_cast<LogFn>(lib.Find("TransitionLog"));
   ASSERT_NE(log, nullptr);
+  // What the plug-in reaches through its own dependencies is no export of it.
+  EXPECT_EQ(lib.Find("snprintf"), nullptr);
   EXPECT_STREQ(log(), "SetBuffer;SetBufferIn;SetBufferOut;SetDim 8 6;SetType 5;");
   reinterpret_cast<ClearFn>(lib.Find("ClearTransitionLog"))();
   // Halfway: the left half shows the new picture.
