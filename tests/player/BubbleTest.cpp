@@ -3,6 +3,7 @@
 // it, another text at once, and the player window driving it from the mouse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "docwriter/RecordWriter.h"
 #include "document/ObjectKind.h"
 #include "platform/Limits.h"
+#include "platform/gdi/WindowFrames.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
@@ -81,6 +83,38 @@ TEST(Bubble, MeasuresTheLineWithMoreCharacters) {
     EXPECT_EQ(f.bubble.ShownWidth(), want.cx + border);
     EXPECT_EQ(f.bubble.ShownHeight(), want.cy * c.lines + 4);
   }
+}
+
+// Painted in the tooltip colours, one line centred both ways.
+TEST(Bubble, PaintsTheTextCentredInTheTooltipColours) {
+  platform::WindowFrames::Install();
+  Fixture f;
+  f.bubble.ShowAt(10, 10, "Tip text");
+  UpdateWindow(f.bubble.m_hWnd);
+  auto frame = platform::WindowFrames::Get(f.bubble.m_hWnd);
+  ASSERT_TRUE(frame);
+  const COLORREF back = GetSysColor(COLOR_INFOBK), ink = GetSysColor(COLOR_INFOTEXT);
+  auto colour = [&](int x, int y) {
+    const uint32_t p = frame->Pixel(x, y);
+    return static_cast<COLORREF>(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF));
+  };
+  int left = frame->Width(), right = -1, top = frame->Height(), bottom = -1;
+  for (int y = 0; y < frame->Height(); ++y)
+    for (int x = 0; x < frame->Width(); ++x) {
+      const COLORREF c = colour(x, y);
+      if (c == back) continue;
+      // Anything else is the text, drawn in the ink colour (or blended towards it).
+      if (c == ink) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  ASSERT_GE(right, left) << "no text drawn";
+  EXPECT_EQ(colour(0, 0), back);
+  EXPECT_NEAR(left, frame->Width() - 1 - right, 3);
+  EXPECT_NEAR(top, frame->Height() - 1 - bottom, 5);
 }
 
 TEST(Bubble, LongTextStaysWithinTheSurfaceLimit) {
