@@ -47,8 +47,9 @@ BOOL CBackdropDlg::OnInitDialog() {
   ReleaseDC(nullptr, hdcScreen);
   SetWindowPos(m_nZOrderMode != 0 ? HWND_TOPMOST : HWND_TOP, 0, 0, m_nScreenWidth, m_nScreenHeight,
                SWP_FRAMECHANGED);
-  ShowWindow(SW_SHOW);
+  // Disabled before it shows: it never takes the mouse, the keyboard or the focus.
   EnableWindow(FALSE);
+  ShowWindow(SW_SHOW);
   return TRUE;
 }
 

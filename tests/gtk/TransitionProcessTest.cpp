@@ -150,7 +150,11 @@ TEST_F(TransitionProcess, BackdropCoversTheScreenBehindThePlayer) {
   EXPECT_EQ(above.width, 240);
   ASSERT_TRUE(WaitFor([&] { return xi::PixelAt(d, windows[0], 5, 5) == kBackdropColor; }, Clock::now() + kReactDeadline))
       << std::hex << xi::PixelAt(d, windows[0], 5, 5);
-  // Only the backdrop has a task-bar entry.
+  // The backdrop never takes the focus; only it has a task-bar entry.
+  XWMHints* hints = XGetWMHints(d, windows[0]);
+  ASSERT_NE(hints, nullptr);
+  EXPECT_TRUE((hints->flags & InputHint) && !hints->input);
+  XFree(hints);
   EXPECT_FALSE(SkipsTaskbar(d, windows[0]));
   EXPECT_TRUE(SkipsTaskbar(d, windows[1]));
 

@@ -239,6 +239,8 @@ void TopLevelWindow::SyncShape() {
 
 void TopLevelWindow::Show(bool visible) {
   if (visible) {
+    // A window shown disabled (a backdrop) never takes the focus.
+    gtk_window_set_accept_focus(Window(), IsWindowEnabled(m_hWnd) ? TRUE : FALSE);
     gtk_widget_show(m_pWindow);
     // Shapes and decorations are re-read by the window manager when the window maps.
     SyncFunctions();
