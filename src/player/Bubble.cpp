@@ -34,7 +34,9 @@ RECT Desktop() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetri
 CBubble::~CBubble() { DestroyWindow(); }
 
 BOOL CBubble::Create(HWND hWndOwner) {
-  if (s_strClassName.empty()) {
+  // Registered once; registered again should the class have gone (a reset platform).
+  WNDCLASS existing{};
+  if (s_strClassName.empty() || !GetClassInfo(nullptr, s_strClassName.c_str(), &existing)) {
     HBRUSH hBackground = GetSysColorBrush(COLOR_INFOBK);
     if (hBackground == nullptr) return FALSE;
     WNDCLASS wc{};
@@ -42,7 +44,6 @@ BOOL CBubble::Create(HWND hWndOwner) {
     wc.lpfnWndProc = FrameworkWndProc;
     wc.hbrBackground = hBackground;
     wc.lpszClassName = kClassName;
-    WNDCLASS existing{};
     if (!GetClassInfo(nullptr, kClassName, &existing) && RegisterClass(&wc) == 0) return FALSE;
     s_strClassName = kClassName;
   }
@@ -52,7 +53,8 @@ BOOL CBubble::Create(HWND hWndOwner) {
     return FALSE;
   m_hWndOwner = hWndOwner;
   m_bCreated = 1;
-  if (s_hFont == nullptr) {
+  LOGFONT current{};
+  if (s_hFont == nullptr || GetObject(s_hFont, sizeof current, &current) == 0) {
     HDC hdc = GetDC(m_hWnd);
     LOGFONT lf{};
     lf.lfHeight = MulDiv(m_nFontSize, GetDeviceCaps(hdc, LOGPIXELSY), 72);

@@ -59,7 +59,7 @@ void RunTimers(DWORD ms) {
 TEST(Bubble, FontIsTenPointsAsACharacterHeight) {
   Fixture f;
   LOGFONT lf{};
-  ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(CBubble::SharedFont()), sizeof lf, &lf), 0);
+  ASSERT_NE(GetObject(CBubble::SharedFont(), sizeof lf, &lf), 0);
   EXPECT_EQ(lf.lfHeight, -13);  // MulDiv(-10, 96, 72)
   EXPECT_EQ(lf.lfPitchAndFamily & 0xF0, 0x20);
   EXPECT_STREQ(lf.lfFaceName, "");
