@@ -23,6 +23,7 @@
 #include "platform/win32/ScrollBar.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
+#include "player/Transition.h"
 #include "support/PlayerDlgTest.h"
 #include "support/PlayerTestSupport.h"
 #include "support/TempDir.h"
@@ -382,6 +383,40 @@ TEST_F(OpenDocument, AtOnceOnItsStartPage) {
   EXPECT_FALSE(TimerSet(0));
   EXPECT_FALSE(TimerSet(4));
   EXPECT_EQ(m_dlg.m_pPressedObject, nullptr);
+}
+
+// The wipe mask of the page left is the transition's own: the document that held it is
+// gone before the first tick.
+TEST_F(OpenDocument, WipeOfThePageLeftOutlivesItsDocument) {
+  PageRecord second = Page("Second", {Action("Open", {10, 10, 60, 40}, ACTION_OPEN_DOCUMENT, m_path, "Beta")});
+  second.transitionType = 1;
+  second.transitionDuration = 100;
+  second.wipe.width = 2;
+  second.wipe.height = 1;
+  second.wipe.mask = {0, 255};
+  second.stretch = 0;
+  second.color = 0x0000FF;
+  PageManagerRecord pages;
+  pages.pages = {Page("First"), second};
+  Open(Header(), pages);
+  m_dlg.m_pageManager.GotoPageByName("Second", FALSE);
+  Click({20, 20});
+  EXPECT_EQ(PageName(), "Beta");
+  ASSERT_TRUE(m_dlg.m_pTransitionWnd);
+  CTransitionWnd& wnd = *m_dlg.m_pTransitionWnd;
+  ASSERT_TRUE(wnd.IsRunning());
+  for (int ms = 0; ms < 2000 && wnd.IsRunning(); ms += 10) {
+    hl::AdvanceClock(10);
+    Pump();
+  }
+  EXPECT_FALSE(wnd.IsRunning());
+  // At the last tick the columns under mask byte 255 show the new page, the others the old one.
+  auto pixel = [](const CDIBSection& dib, int x) {
+    return dib.GetBits()[static_cast<size_t>(x) * 4] | dib.GetBits()[static_cast<size_t>(x) * 4 + 2] << 16;
+  };
+  EXPECT_EQ(pixel(wnd.m_dibOutput, 1), pixel(wnd.m_dibAfter, 1));
+  EXPECT_EQ(pixel(wnd.m_dibOutput, 0), pixel(wnd.m_dibBefore, 0));
+  EXPECT_NE(pixel(wnd.m_dibBefore, 0), pixel(wnd.m_dibAfter, 0));
 }
 
 TEST_F(OpenDocument, InsideARunningScriptThroughTheDocumentSwitch) {
