@@ -14,6 +14,7 @@
 #include "document/Page.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
+#include "platform/gdi/WindowFrames.h"
 #include "platform/headless/Headless.h"
 #include "platform/services/LocalTime.h"
 #include "platform/win32/Cursor.h"
@@ -398,8 +399,12 @@ TEST_F(OpenDocument, WipeOfThePageLeftOutlivesItsDocument) {
   second.color = 0x0000FF;
   PageManagerRecord pages;
   pages.pages = {Page("First"), second};
+  // The old picture is what the window shows.
+  platform::WindowFrames::Install();
   Open(Header(), pages);
   m_dlg.m_pageManager.GotoPageByName("Second", FALSE);
+  m_dlg.Invalidate(FALSE);
+  m_dlg.UpdateWindow();
   Click({20, 20});
   EXPECT_EQ(PageName(), "Beta");
   ASSERT_TRUE(m_dlg.m_pTransitionWnd);
