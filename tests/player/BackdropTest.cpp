@@ -13,6 +13,7 @@
 #include "platform/win32/Window.h"
 #include "player/BackdropDlg.h"
 #include "player/PlayerDlg.h"
+#include "script/Script.h"
 #include "support/PlayerTestSupport.h"
 
 namespace {
@@ -248,6 +249,16 @@ TEST_F(BackdropWindow, MinimisedWithThePresentationAndBackFullScreenWhenActivate
   // Restoring through the call works the same.
   dlg.MinimizePresentation(FALSE);
   dlg.MinimizePresentation(TRUE);
+  EXPECT_FALSE(IsIconic(hBackdrop));
+  EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
+  // And so do the scripts' Minimize and Restore.
+  CScript script;
+  ASSERT_TRUE(script.Compile("Minimize()"));
+  dlg.ExecuteScript(&script);
+  EXPECT_TRUE(IsIconic(hBackdrop));
+  EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));
+  ASSERT_TRUE(script.Compile("Restore()"));
+  dlg.ExecuteScript(&script);
   EXPECT_FALSE(IsIconic(hBackdrop));
   EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
 }

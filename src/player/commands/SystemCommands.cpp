@@ -99,8 +99,7 @@ std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun& run, const CScri
     case CMD_RESTORE:
       // The backdrop window, once the presentation has one, is the one minimised and
       // restored; the player window follows it as its owned window.
-      if (m_hWnd != nullptr)
-        ::SendMessage(m_hWnd, WM_SYSCOMMAND, line.m_nType == CMD_MINIMIZE ? SC_MINIMIZE : SC_RESTORE, 0);
+      MinimizePresentation(line.m_nType == CMD_RESTORE ? TRUE : FALSE);
       return LineResult::Next;
     case CMD_PRINTTEXT:
       // No print spooler stands behind the player: the job cannot start.
