@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Types.h"
 
@@ -118,8 +119,11 @@ class IGifDecoder {
   // the key colour when bUseKey is set.
   virtual void DrawFrame(HDC hdc, int frame, int x, int y, COLORREF key, BOOL bUseKey) = 0;
   // The delay of a frame in hundredths of a second as the file gives it (10 for a frame
-  // of an animation that gives none); 0 when there is no such frame.
+  // of an animation that gives none), at least 1; 0 when there is no such frame.
   virtual int GetFrameDelay(int /*frame*/) const { return 0; }
+  // Decodes the object's GIF bytes (kept by the decoder); FALSE leaves it without frames.
+  virtual BOOL Load(std::vector<BYTE> /*bytes*/) { return FALSE; }
+  virtual int GetFrameCount() const { return 0; }
 };
 
 // A child window of the player window that an object owns: it shows only the part of
@@ -245,6 +249,8 @@ class IObjectHelperFactory {
     return nullptr;
   }
   virtual std::unique_ptr<IPanoramaWindow> CreatePanorama() { return nullptr; }
+  // The decoder of an animated GIF, made while the object record is read.
+  virtual std::unique_ptr<IGifDecoder> CreateGifDecoder() { return nullptr; }
   // The host of a plug-in object (kind 21), its DLL loaded and set up from the object
   // once the document has been read; a host whose DLL did not load stays, unloaded.
   virtual std::unique_ptr<IPluginHost> CreatePluginHost(CPageObject& /*object*/, IPlayerWindow* /*player*/) {

@@ -318,9 +318,6 @@ class CPageObject {
   std::array<CScript, 6> m_scripts;
   // The picture of a metafile object, when its record carries one.
   std::unique_ptr<CMMetaFile> m_pMetafile;
-  // The GIF file of an animated GIF as the record carries it (a 4-byte prefix,
-  // then the file), for the decoder.
-  std::vector<BYTE> m_gifData;
   // Helpers of the kinds that have one (ObjectHelpers.h); absent until made.
   std::unique_ptr<IScrollTextBox> m_pScrollText;  // 15, made on the first drawing
   // Kind 15: set while a press that began in the text area (not the arrow column) is held.

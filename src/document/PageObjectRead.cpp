@@ -107,11 +107,14 @@ void CPageObject::Serialize(CArchive& ar) {
   if (v > 6 && m_nKind == OBJ_ANIMATED_GIF) {
     m_nTimerId = ar.ReadInt();
     const int32_t length = ar.ReadInt();
-    m_gifData.clear();
+    m_pGif.reset();
     if (length > 0) {
       docread::CheckBytes(ar, length);
       CLoadBudget::ChargeBlock(static_cast<uint64_t>(length));
-      m_gifData = docread::ReadBytes(ar, length);
+      std::vector<BYTE> bytes = docread::ReadBytes(ar, length);
+      // The decoder keeps the bytes; without one they are not kept.
+      if (IObjectHelperFactory* factory = GetObjectHelperFactory()) m_pGif = factory->CreateGifDecoder();
+      if (m_pGif) m_pGif->Load(std::move(bytes));
     }
   }
   if (v > 11) {

@@ -13,6 +13,8 @@ class CMediaFactory final : public IObjectHelperFactory {
   std::unique_ptr<IScrollTextBox> CreateScrollTextBox() override;
   std::unique_ptr<ITextField> CreateTextField(const std::string& text) override;
   std::unique_ptr<IEffectGenerator> CreateEffect(const EffectSetup& setup) override;
+  // GifDecoder.cpp
+  std::unique_ptr<IGifDecoder> CreateGifDecoder() override;
 };
 
 // Installs the process's factory in the page model (again after a test removed it).

@@ -81,7 +81,7 @@ TEST_P(ObjectVersionGates, ReadsExactlyTheFieldsOfItsVersion) {
   EXPECT_EQ(o.m_nSecondAction, v > 1 ? 9 : 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Mark(o.m_scripts[i]), v > 3 ? "s" + std::to_string(i) : "") << i;
   EXPECT_EQ(o.m_nTimerId, v > 6 ? 42 : 10);
-  EXPECT_EQ(o.m_gifData.size(), v > 6 ? 7u : 0u);
+  EXPECT_EQ(o.m_pGif, nullptr);  // without a factory the GIF bytes are stepped over
   EXPECT_EQ(o.m_strTooltip, v > 11 ? "tip" : "");
   EXPECT_EQ(o.m_bHasTooltip, v > 11 ? 1 : 0);
   EXPECT_EQ(Mark(o.m_scripts[3]), v > 14 ? "s3" : "");
