@@ -1,12 +1,35 @@
 #include "media/MediaFactory.h"
 
+#include <new>
+
+#include "document/ImageSlot.h"
+#include "media/EffectGenerator.h"
 #include "media/GifDecoder.h"
 
 std::unique_ptr<IScrollTextBox> CMediaFactory::CreateScrollTextBox() { return nullptr; }
 
 std::unique_ptr<ITextField> CMediaFactory::CreateTextField(const std::string&) { return nullptr; }
 
-std::unique_ptr<IEffectGenerator> CMediaFactory::CreateEffect(const EffectSetup&) { return nullptr; }
+std::unique_ptr<IEffectGenerator> CMediaFactory::CreateEffect(const EffectSetup& setup) {
+  // The sizes come from the document: a frame of no pixels makes no effect.
+  if (setup.nWidth <= 0 || setup.nHeight <= 0) return nullptr;
+  try {
+    auto effect = std::make_unique<CEffectGenerator>();
+    effect->m_nWidth = setup.nWidth;
+    effect->m_nHeight = setup.nHeight;
+    effect->m_clr1 = setup.clr1;
+    effect->m_clr2 = setup.clr2;
+    effect->m_nPalette = setup.nValue;
+    for (int i = 0; i < 9; ++i) effect->m_nParam[i] = setup.triples[i / 3][i % 3];
+    if (setup.pSource && setup.pSource->IsComplete())
+      effect->SetPicture(setup.pSource->m_bits.data(), setup.pSource->m_nWidth, setup.pSource->m_nHeight);
+    effect->InitEffect(setup.nType);
+    effect->StepEffect();
+    return effect;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 
 std::unique_ptr<IGifDecoder> CMediaFactory::CreateGifDecoder() { return std::make_unique<CGifDecoder>(); }
 
