@@ -72,6 +72,8 @@ class IPlayerWindow {
   // Starts a program for an object's release action (mode 1 to 4, or 5 for a document
   // in a new player) and returns its exit code (0 unless the options ask to wait).
   virtual int RunProgram(const std::string& program, const std::string& parameters, int mode) = 0;
+  // Runs the main script of the current page's object of that name (the panorama's hotspot).
+  virtual void RunScriptByName(const std::string& /*name*/) {}
 };
 
 // Thrown by a record reader that refused a block whose bytes it could not

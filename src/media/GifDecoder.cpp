@@ -253,7 +253,9 @@ bool CGifDecoder::ReadImage(uint32_t control, std::vector<BYTE>& scratch) {
   auto put = [&](size_t source, size_t display) {
     std::memcpy(rows + (height - 1 - display) * stride, indices.data() + source * rowBytes, rowBytes);
   };
-  if (flags & 0x40) {
+  if (pixels == 0) {
+    // A frame 0 wide or high keeps its header and table and draws nothing.
+  } else if (flags & 0x40) {
     size_t source = 0;
     for (int pass = 0; pass < 4; ++pass)
       for (size_t r = kPassStart[pass]; r < height; r += kPassStep[pass]) put(source++, r);

@@ -5,6 +5,7 @@
 #include "document/ImageSlot.h"
 #include "media/EffectGenerator.h"
 #include "media/GifDecoder.h"
+#include "media/PanoramaWnd.h"
 
 std::unique_ptr<IScrollTextBox> CMediaFactory::CreateScrollTextBox() { return nullptr; }
 
@@ -32,6 +33,8 @@ std::unique_ptr<IEffectGenerator> CMediaFactory::CreateEffect(const EffectSetup&
 }
 
 std::unique_ptr<IGifDecoder> CMediaFactory::CreateGifDecoder() { return std::make_unique<CGifDecoder>(); }
+
+std::unique_ptr<IPanoramaWindow> CMediaFactory::CreatePanorama() { return std::make_unique<CPanoramaWnd>(); }
 
 void InstallMediaFactory() {
   static CMediaFactory factory;

@@ -15,6 +15,8 @@ class CMediaFactory final : public IObjectHelperFactory {
   std::unique_ptr<IEffectGenerator> CreateEffect(const EffectSetup& setup) override;
   // GifDecoder.cpp
   std::unique_ptr<IGifDecoder> CreateGifDecoder() override;
+  // PanoramaWnd.cpp
+  std::unique_ptr<IPanoramaWindow> CreatePanorama() override;
 };
 
 // Installs the process's factory in the page model (again after a test removed it).

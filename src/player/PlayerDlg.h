@@ -391,7 +391,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   // nDelay ms. 1 when it was deferred.
   int StartPageScript(int nDelay);
   // The main script of the current page's object of exactly this name.
-  void RunScriptByName(const std::string& name);
+  void RunScriptByName(const std::string& name) override;
   // WM_LINK_NAVIGATE: "page:" and "script:" links; returns 1.
   LRESULT OnLinkNavigate(WPARAM wParam, LPARAM lParam);
   // "%20" becomes a blank, then blanks at both ends go; nothing else is decoded.
