@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 
 #include "document/DocumentHost.h"
 #include "imaging/ImageLib.h"
@@ -14,6 +15,7 @@
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/PathView.h"
 #include "platform/win32/Window.h"
 
 namespace {
@@ -162,7 +164,9 @@ BOOL CPanoramaWnd::LoadPanorama(const std::string& path, int fov, int warpX) {
     ~Restore() { SetCursor(c); }
   } restore{old};
   int w = 0, h = 0;
-  HGLOBAL pixels = EndsWithJpg(path) ? LoadJpegFile(path.c_str(), &w, &h) : nullptr;
+  // The document names the file by a Windows path.
+  const std::optional<std::string> file = EndsWithJpg(path) ? platform::ResolveWindowsPath(path) : std::nullopt;
+  HGLOBAL pixels = file ? LoadJpegFile(file->c_str(), &w, &h) : nullptr;
   if (!pixels) {
     platform::AfxMessageBox("Cannot open image " + path, MB_OK);
     return FALSE;
@@ -173,16 +177,25 @@ BOOL CPanoramaWnd::LoadPanorama(const std::string& path, int fov, int warpX) {
     platform::AfxMessageBox("Memory error. " + path, MB_OK);
     return FALSE;
   }
+  bool ok = true;
   try {
-    m_picture.SetFromRgb(rgb, w, h);
+    SetPicture(rgb, w, h, fov, warpX);
   } catch (const std::bad_alloc&) {
-    GlobalUnlock(pixels);
-    GlobalFree(pixels);
-    platform::AfxMessageBox("Memory error. " + path, MB_OK);
-    return FALSE;
+    ok = false;
   }
   GlobalUnlock(pixels);
   GlobalFree(pixels);
+  if (!ok) {
+    platform::AfxMessageBox("Memory error. " + path, MB_OK);
+    return FALSE;
+  }
+  if (m_hWnd) ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CPanoramaWnd::SetPicture(const BYTE* rgb, int w, int h, int fov, int warpX) {
+  m_bLoaded = false;
+  m_picture.SetFromRgb(rgb, w, h);
   m_nPanoWidth = w;
   m_nPanoHeight = h;
   m_nPan = m_nTilt = 0;
@@ -192,8 +205,6 @@ BOOL CPanoramaWnd::LoadPanorama(const std::string& path, int fov, int warpX) {
   BuildProjection(fov);
   if (m_nViewWidth > 0 && m_nViewHeight > 0) m_view.Create(m_nViewWidth, m_nViewHeight);
   m_bLoaded = true;
-  if (m_hWnd) ShowWindow(SW_SHOW);
-  return TRUE;
 }
 
 void CPanoramaWnd::BuildProjection(int fov) {

@@ -30,6 +30,8 @@ class CPanoramaWnd final : public CWnd, public IPanoramaWindow {
 
   // A ".JPG" file (any case) through the image library; TRUE when it loaded.
   BOOL LoadPanorama(const std::string& path, int fov, int warpX);
+  // Steps 2 on of a load: the picture (24-bit, top-down), the state and the tables.
+  void SetPicture(const BYTE* rgb, int width, int height, int fov, int warpX);
   void BuildProjection(int fov);
   // The view into m_view, then m_view at the window's corner.
   void RenderView(HDC hdc);
