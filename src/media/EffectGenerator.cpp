@@ -172,6 +172,10 @@ void CEffectGenerator::Put(int row, int column, int paletteIndex) {
   p[2] = m_pal[0][paletteIndex];
 }
 
+void CEffectGenerator::PaletteWords(uint32_t out[256]) const {
+  for (int i = 0; i < 256; ++i) out[i] = m_pal[2][i] | (uint32_t(m_pal[1][i]) << 8) | (uint32_t(m_pal[0][i]) << 16);
+}
+
 void CEffectGenerator::InitEffect(int kind) {
   FreeTables();
   m_nKind = kind;
@@ -231,16 +235,22 @@ void CEffectGenerator::InitPlasma() {
 void CEffectGenerator::StepPlasma() {
   const int* T = m_wave;
   const int* S = m_nParam;
+  // The colour bytes of each entry as one word; the fourth byte of the frame stays 0.
+  uint32_t words[256];
+  PaletteWords(words);
+  uint32_t* bits = reinterpret_cast<uint32_t*>(m_frame.GetBits());
   int a = m_nPhase[2], b = m_nPhase[3];
   for (int y = 0; y < m_nHeight; ++y) {
     int d = m_nPhase[0], c = m_nPhase[1];
+    const int rowPart = T[b] + T[a];
+    uint32_t* out = bits + size_t(y) * size_t(m_nWidth);
     for (int x = 0; x < m_nWidth; ++x) {
-      Put(y, x, (T[c] + T[d] + T[b] + T[a]) / 2);
-      d = Wrap(d + S[6], 256);
-      c = Wrap(c - S[7], 256);
+      out[x] = words[(T[c] + T[d] + rowPart) / 2];
+      d = (d + S[6]) & 255;
+      c = (c - S[7]) & 255;
     }
-    a = Wrap(a + S[4], 256);
-    b = Wrap(b + S[5], 256);
+    a = (a + S[4]) & 255;
+    b = (b + S[5]) & 255;
   }
   m_nPhase[0] = Wrap(m_nPhase[0] + S[2], 256);
   m_nPhase[1] = Wrap(m_nPhase[1] + S[3], 256);
@@ -385,8 +395,8 @@ void CEffectGenerator::StepDistortion() {
       const int row = (e / 256) * H / 256;
       const int column = (e % 256) * W / 256;
       dst[size_t(y) * W + x] = src[size_t(row) * W + column];
-      q0 = Wrap(q0 + S[6], 256);
-      q1 = Wrap(q1 - S[7], 256);
+      q0 = (q0 + S[6]) & 255;
+      q1 = (q1 - S[7]) & 255;
     }
     r2 = Wrap(r2 + S[4], 256);
     r3 = Wrap(r3 + S[5], 256);

@@ -80,6 +80,7 @@ class CEffectGenerator final : public IEffectGenerator {
   void BuildFixedFire();
   void BuildBanded();
   void Put(int row, int column, int paletteIndex);
+  void PaletteWords(uint32_t out[256]) const;
 
   bool m_bBuilt = false;
   std::vector<BYTE> m_pTable, m_pTable2;

@@ -304,15 +304,72 @@ HBITMAP CGifDecoder::CreateFrameBitmap(HDC hdc, int i, GifFrameInfo& info, COLOR
   BITMAPINFOHEADER header;
   std::memcpy(&header, dib.data(), kHeaderBytes);
   if (header.biWidth <= 0 || header.biHeight <= 0) return nullptr;
-  if (bReplace && info.transparentIndex < 256 && DWORD(info.transparentIndex) < header.biClrUsed) {
+  if (bReplace) ReplaceEntry(i, info, colour);
+  const BYTE* bits = dib.data() + kHeaderBytes + 4 * size_t(header.biClrUsed);
+  return CreateDIBitmap(hdc, &header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(dib.data()),
+                        DIB_RGB_COLORS);
+}
+
+void CGifDecoder::ReplaceEntry(int i, const GifFrameInfo& info, COLORREF colour) {
+  std::vector<BYTE>& dib = m_frameDibs[size_t(i)];
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib.data(), kHeaderBytes);
+  if (info.transparentIndex < 256 && DWORD(info.transparentIndex) < header.biClrUsed) {
     BYTE* q = dib.data() + kHeaderBytes + 4 * size_t(info.transparentIndex);
     q[0] = GetBValue(colour);
     q[1] = GetGValue(colour);
     q[2] = GetRValue(colour);
   }
-  const BYTE* bits = dib.data() + kHeaderBytes + 4 * size_t(header.biClrUsed);
-  return CreateDIBitmap(hdc, &header, CBM_INIT, bits, reinterpret_cast<const BITMAPINFO*>(dib.data()),
-                        DIB_RGB_COLORS);
+}
+
+// Frame i keyed straight from its DIB onto a device of 32 bits, where a pixel equals the
+// key exactly when its table colour does: the same result as the frame's bitmap through
+// the masks, without making the bitmap.
+bool CGifDecoder::DrawKeyed32(HDC hdc, int i, int x, int y, COLORREF key) const {
+  const std::vector<BYTE>& dib = m_frameDibs[size_t(i)];
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib.data(), kHeaderBytes);
+  const int w = header.biWidth, h = header.biHeight;
+  if (w <= 0 || h <= 0) return true;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP work = CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!work || !bits) {
+    if (work) DeleteObject(work);
+    return false;
+  }
+  const uint32_t k = (uint32_t(GetRValue(key)) << 16) | (uint32_t(GetGValue(key)) << 8) | GetBValue(key);
+  uint32_t colours[256] = {};
+  bool keep[256];
+  const BYTE* quads = dib.data() + kHeaderBytes;
+  for (size_t c = 0; c < 256; ++c) {
+    if (c < header.biClrUsed) colours[c] = (uint32_t(quads[4 * c + 2]) << 16) | (uint32_t(quads[4 * c + 1]) << 8) | quads[4 * c];
+    keep[c] = colours[c] != k;
+  }
+  HDC mem = CreateCompatibleDC(hdc);
+  HBITMAP old = SelectObject(mem, work);
+  BitBlt(mem, 0, 0, w, h, hdc, x, y, SRCCOPY);
+  GdiFlush();
+  const size_t stride = (size_t(w) + 3) & ~size_t(3);
+  const BYTE* rows = quads + 4 * size_t(header.biClrUsed);
+  uint32_t* dst = static_cast<uint32_t*>(bits);
+  for (int r = 0; r < h; ++r) {
+    const BYTE* row = rows + size_t(h - 1 - r) * stride;
+    uint32_t* out = dst + size_t(r) * size_t(w);
+    for (int c = 0; c < w; ++c)
+      if (keep[row[c]]) out[c] = colours[row[c]];
+  }
+  BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(work);
+  return true;
 }
 
 COLORREF CGifDecoder::GetBackgroundColor() const {
@@ -332,6 +389,42 @@ void DrawOpaque(HDC hdc, HBITMAP bitmap, int x, int y, int w, int h) {
 
 }  // namespace
 
+// On a device of 32 bits a pixel equals the key colour exactly when its bytes do: the
+// bitmap and the destination are merged in memory, with the same result as the masks.
+bool CGifDecoder::KeyedCopy32(HDC hdc, HBITMAP bitmap, int x, int y, int w, int h, COLORREF key) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP work = CreateDIBSection(hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!work || !bits) {
+    if (work) DeleteObject(work);
+    return false;
+  }
+  std::vector<uint32_t> source(size_t(w) * size_t(h));
+  if (GetDIBits(hdc, bitmap, 0, UINT(h), source.data(), &bi, DIB_RGB_COLORS) != h) {
+    DeleteObject(work);
+    return false;
+  }
+  HDC mem = CreateCompatibleDC(hdc);
+  HBITMAP old = SelectObject(mem, work);
+  BitBlt(mem, 0, 0, w, h, hdc, x, y, SRCCOPY);
+  GdiFlush();
+  const uint32_t k = (uint32_t(GetRValue(key)) << 16) | (uint32_t(GetGValue(key)) << 8) | GetBValue(key);
+  uint32_t* dst = static_cast<uint32_t*>(bits);
+  for (size_t i = 0; i < source.size(); ++i)
+    if ((source[i] & 0xFFFFFFu) != k) dst[i] = source[i];
+  BitBlt(hdc, x, y, w, h, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(work);
+  return true;
+}
+
 void CGifDecoder::ComposeFrame(HDC hdc, int x, int y, int i, BOOL bTransparent, COLORREF key) {
   GifFrameInfo info;
   if (!GetFrameInfo(i, info)) return;
@@ -349,8 +442,14 @@ void CGifDecoder::ComposeFrame(HDC hdc, int x, int y, int i, BOOL bTransparent, 
     }
     replace = FALSE;
   }
+  const int caps = GetDeviceCaps(hdc, RASTERCAPS);
+  const bool direct = t && (caps & RC_BITBLT) && (caps & RC_BITMAP64) && GetDeviceCaps(hdc, BITSPIXEL) == 32;
   auto draw = [&](int frame) {
     GifFrameInfo fi;
+    if (direct && GetFrameInfo(frame, fi)) {
+      if (replace) ReplaceEntry(frame, fi, k);
+      if (DrawKeyed32(hdc, frame, x + fi.left, y + fi.top, k)) return;
+    }
     HBITMAP bitmap = CreateFrameBitmap(hdc, frame, fi, k, replace);
     if (!bitmap) return;
     if (t)
@@ -372,6 +471,8 @@ BOOL CGifDecoder::DrawTransparentBitmap(HDC hdc, HBITMAP bitmap, int x, int y, C
   BITMAP bm{};
   if (!GetObject(bitmap, sizeof bm, &bm)) return FALSE;
   const int w = bm.bmWidth, h = bm.bmHeight;
+  if (w <= 0 || h <= 0) return TRUE;
+  if (GetDeviceCaps(hdc, BITSPIXEL) == 32 && KeyedCopy32(hdc, bitmap, x, y, w, h, key)) return TRUE;
 
   HDC src = CreateCompatibleDC(hdc);
   HDC mask = CreateCompatibleDC(hdc);

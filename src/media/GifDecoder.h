@@ -74,6 +74,9 @@ class CGifDecoder final : public IGifDecoder {
   bool m_bUseGifTransparency = true;
 
  private:
+  void ReplaceEntry(int i, const GifFrameInfo& info, COLORREF colour);
+  bool DrawKeyed32(HDC hdc, int i, int x, int y, COLORREF key) const;
+  static bool KeyedCopy32(HDC hdc, HBITMAP bitmap, int x, int y, int w, int h, COLORREF key);
   bool Parse();
   bool ReadSubBlocks(std::vector<BYTE>* out);
   bool ReadImage(uint32_t control, std::vector<BYTE>& scratch);

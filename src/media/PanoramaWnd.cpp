@@ -249,18 +249,20 @@ void CPanoramaWnd::RenderView(HDC hdc) {
   const uint32_t* src = reinterpret_cast<const uint32_t*>(m_picture.GetBits());
   uint32_t* dst = reinterpret_cast<uint32_t*>(m_view.GetBits());
   const uint32_t grey = 0xFF808080u;
+  // The source column of each view column for this pan: both parts lie below PW, so one
+  // correction is the remainder.
+  std::vector<uint32_t> columns(static_cast<size_t>(W));
+  for (int j = 0; j < W; ++j) {
+    const int column = m_nPan + m_colOffsets[size_t(j)];
+    columns[size_t(j)] = uint32_t(column >= PW ? column - PW : column);
+  }
+  const int64_t tilt = m_nTilt;
   for (int i = 0; i < H; ++i) {
     const int* rows = m_rowOffsets.data() + size_t(i) * W;
     uint32_t* out = dst + size_t(i) * W;
     for (int j = 0; j < W; ++j) {
-      const int64_t row = int64_t(rows[j]) + m_nTilt;
-      if (row < 0 || row >= PH) {
-        out[j] = grey;
-        continue;
-      }
-      int column = m_nPan + m_colOffsets[size_t(j)];
-      if (column >= PW) column -= PW;  // both below PW: one correction is the remainder
-      out[j] = src[size_t(row) * size_t(PW) + size_t(column)];
+      const int64_t row = rows[j] + tilt;
+      out[j] = uint64_t(row) < uint64_t(PH) ? src[size_t(row) * size_t(PW) + columns[size_t(j)]] : grey;
     }
   }
   m_view.Draw(hdc, 0, 0);

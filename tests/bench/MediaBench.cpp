@@ -147,12 +147,11 @@ void BM_EffectStepVsFrameCopy(benchmark::State& state) {
   std::memcpy(e.m_nParam, params, sizeof params);
   e.SetPicture(photo.data(), 640, 480);
   e.InitEffect(kind);
-  std::vector<BYTE> a(size_t(640) * 480 * 4, 1), b(a.size());
+  // The yardstick: one 640 x 480 frame copied into a context, as each tick draws it.
+  CDIBSection frame;
+  frame.Create(640, 480);
   zvrtest::GdiCanvas canvas(640, 480);
-  Pair(state, [&] {
-        std::memcpy(b.data(), a.data(), a.size());
-        benchmark::DoNotOptimize(b.data());
-      },
+  Pair(state, [&] { frame.Draw(canvas.dc(), 0, 0); },
        [&] {
          e.StepEffect();
          if (kind == 4 && palette < 3) e.DrawFrame(canvas.dc(), RECT{0, 0, 640, 480});

@@ -8,6 +8,7 @@
 
 #include "media/GifDecoder.h"
 #include "media/GifFixtures.h"
+#include "platform/win32/Gdi.h"
 #include "support/GdiCanvas.h"
 
 using giffix::Gif;
@@ -44,17 +45,31 @@ void PrintTo(const ComposeCase& c, std::ostream* os) { *os << c.name; }
 
 class GifCompose : public testing::TestWithParam<ComposeCase> {};
 
+// The screen's depth as it reports it; the pixels stay 32-bit.
+struct ScreenDepth {
+  explicit ScreenDepth(int bits, int caps = platform::kDefaultRasterCaps) {
+    platform::SetVirtualScreen(1024, 768, bits, caps);
+  }
+  ~ScreenDepth() { platform::SetVirtualScreen(1024, 768, 32, platform::kDefaultRasterCaps); }
+};
+
 TEST_P(GifCompose, DrawsTheFrameOverWhatItsDisposalLeaves) {
   const ComposeCase& c = GetParam();
-  CGifDecoder d;
-  ASSERT_TRUE(d.Load(ThreeFrames(c.disposals[0], c.disposals[1], c.disposals[2])));
-  zvrtest::GdiCanvas canvas(10, 6);
-  for (int f : c.frames) {
-    canvas.Clear(kWhite);
-    d.SetOption(c.option);
-    d.DrawFrame(canvas.dc(), f, 1, 1, c.key, c.transparent);
+  // Keyed frames go straight from the DIB on 32-bit devices and through the masks on
+  // others: both give the same picture.
+  for (int bits : {32, 16}) {
+    SCOPED_TRACE(bits);
+    ScreenDepth depth(bits);
+    CGifDecoder d;
+    ASSERT_TRUE(d.Load(ThreeFrames(c.disposals[0], c.disposals[1], c.disposals[2])));
+    zvrtest::GdiCanvas canvas(10, 6);
+    for (int f : c.frames) {
+      canvas.Clear(kWhite);
+      d.SetOption(c.option);
+      d.DrawFrame(canvas.dc(), f, 1, 1, c.key, c.transparent);
+    }
+    EXPECT_EQ(canvas.Map(kLegend), c.expected);
   }
-  EXPECT_EQ(canvas.Map(kLegend), c.expected);
 }
 
 const ComposeCase kCases[] = {
@@ -114,6 +129,9 @@ TEST(GifComposeEntry, TheKeyReplacesTheTransparentEntryForGood) {
 }
 
 TEST(GifComposeEntry, TransparentCopyLeavesTheKeyColourOut) {
+  for (int bits : {32, 24}) {
+  SCOPED_TRACE(bits);
+  ScreenDepth depth(bits);
   zvrtest::GdiCanvas canvas(4, 1, kBlue);
   zvrtest::GdiCanvas source(4, 1, kRed);
   SetPixel(source.dc(), 1, 0, kGreen);
@@ -135,6 +153,21 @@ TEST(GifComposeEntry, TransparentCopyLeavesTheKeyColourOut) {
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(bitmap);
+  }
+}
+
+TEST(GifComposeEntry, DevicesWithoutBlitsDrawNoKeyedFrame) {
+  ScreenDepth depth(32, RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB);
+  zvrtest::GdiCanvas canvas(4, 1, kBlue);
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 3, 1);
+  ReleaseDC(nullptr, screen);
+  EXPECT_FALSE(CGifDecoder::DrawTransparentBitmap(canvas.dc(), bitmap, 0, 0, kRed));
+  DeleteObject(bitmap);
+  CGifDecoder d;
+  ASSERT_TRUE(d.Load(ThreeFrames(0, 0, 0)));
+  d.DrawFrame(canvas.dc(), 1, -2, -1, kRed, FALSE);  // frame 1 is transparent in the GIF itself
+  EXPECT_EQ(canvas.Map(kLegend), (std::vector<std::string>{"BBBB"}));
 }
 
 }  // namespace
