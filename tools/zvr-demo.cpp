@@ -1,14 +1,17 @@
-// Writes the demo presentation: three pages of 640 x 480 with colours, a picture this
-// tool paints and encodes as JPEG, text objects and shapes, and buttons that change
-// pages, in a window without a caption that is dragged by its background. The clock
-// and the page's name show in display objects on every page, and a button's script
-// counts its clicks.
+// Writes the demo presentation: four pages of 640 x 480 with colours, a picture this
+// tool paints and encodes as JPEG, an animated GIF, an effect and a panorama (its JPEG
+// written beside the document), text objects and shapes, and buttons that change pages,
+// in a window without a caption that is dragged by its background. The clock and the
+// page's name show in display objects on every page, and a button's script counts its
+// clicks.
 //
 //   zvr-demo OUTPUT.zvd
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -219,7 +222,7 @@ PageRecord Picture() {
   p.objects = {
       Text("Caption", "A picture made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
       Hint("BackHint", "Back to the start", 380, Rgb(255, 255, 255)),
-      Hint("NextHint", "On to the shapes", 380, Rgb(255, 255, 255)),
+      Hint("NextHint", "On to moving pictures", 380, Rgb(255, 255, 255)),
       TipButton("Back", "Back", 40, 10, "BackHint", "The page before"),
       TipButton("Next", "Next", 480, 9, "NextHint", "The next page"),
   };
@@ -251,6 +254,130 @@ PageRecord Shapes() {
   return p;
 }
 
+// An animated GIF this tool writes: eight frames of a dot going round, each index a
+// literal code of the LZW stream (a clear code before the table fills).
+Bytes PaintGif() {
+  const int w = 64, h = 64;
+  Bytes b;
+  auto add = [&b](std::initializer_list<int> bytes) {
+    for (int v : bytes) b.push_back(static_cast<uint8_t>(v));
+  };
+  add({0, 0, 0, 0});  // the object's prefix before the file
+  add({'G', 'I', 'F', '8', '9', 'a'});
+  auto put16 = [&b](int v) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put16(w);
+  put16(h);
+  add({0x81, 0, 0});  // a global table of 4 colours
+  add({245, 240, 225, 250, 200, 40, 200, 40, 40, 40, 80, 200});
+  add({'!', 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0});
+  for (int f = 0; f < 8; ++f) {
+    add({'!', 0xF9, 4, 0, 10, 0, 0, 0});
+    b.push_back(',');
+    put16(0);
+    put16(0);
+    put16(w);
+    put16(h);
+    b.push_back(0);
+    b.push_back(2);  // minimum code size
+    const double a = f * 3.14159265358979 / 4;
+    const double cx = 32 + 20 * std::cos(a), cy = 32 + 20 * std::sin(a);
+    Bytes codes;
+    uint32_t acc = 0;
+    int bits = 0, width = 3, next = 6;
+    bool first = true;
+    auto code = [&](int c) {
+      acc |= static_cast<uint32_t>(c) << bits;
+      for (bits += width; bits >= 8; bits -= 8, acc >>= 8) codes.push_back(static_cast<uint8_t>(acc & 0xFF));
+    };
+    auto after = [&] {
+      if (!first) ++next;
+      first = false;
+      if (next >= (1 << width) && width < 12) ++width;
+    };
+    code(4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (next >= 4095) {
+          code(4);
+          width = 3, next = 6, first = true;
+        }
+        const double d = std::hypot(x - cx, y - cy);
+        code(d < 9 ? 1 : std::hypot(x - 32.0, y - 32.0) < 6 ? 3 : (d < 11 ? 2 : 0));
+        after();
+      }
+    code(5);
+    if (bits > 0) codes.push_back(static_cast<uint8_t>(acc & 0xFF));
+    for (size_t i = 0; i < codes.size(); i += 255) {
+      const size_t n = std::min<size_t>(255, codes.size() - i);
+      b.push_back(static_cast<uint8_t>(n));
+      b.insert(b.end(), codes.begin() + static_cast<std::ptrdiff_t>(i), codes.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    b.push_back(0);
+  }
+  b.push_back(';');
+  return b;
+}
+
+// A wide picture for the panorama: the sunset three times over with its hills moving on.
+std::vector<uint8_t> PaintPanorama(int& width, int& height) {
+  const std::vector<uint8_t> one = PaintPicture();
+  width = kWidth * 3;
+  height = kHeight;
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = (x * 7 / 3) % kWidth;
+      const uint8_t* s = &one[(static_cast<size_t>(y) * kWidth + sx) * 3];
+      uint8_t* d = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+      d[0] = s[0], d[1] = s[1], d[2] = s[2];
+    }
+  return rgb;
+}
+
+// Moving pictures: an animated GIF, a plasma effect and a panorama to drag round.
+PageRecord Moving() {
+  PageRecord p;
+  p.name = "Moving";
+  p.color = Rgb(245, 240, 225);
+  ObjectRecord gif;
+  gif.kind = 16;
+  gif.name = "Spinner";
+  gif.rect = {40, 90, 104, 154};
+  gif.params = {8, 0, 0, 0, 0};   // frames
+  gif.flags = {0, 1, 0};          // animated from the page's start
+  gif.options = {1, 1, 0, 100, 0, 0};  // loops, its own transparency, full speed
+  gif.gifTimerId = 20;
+  gif.gif = PaintGif();
+  ObjectRecord effect;
+  effect.kind = 20;
+  effect.name = "Plasma";
+  effect.rect = {40, 180, 240, 330};
+  effect.params = {0, 40, 0, 0, 0};  // plasma every 40 ms, rainbow
+  effect.options = {0, 0, 200, 150, 0, 0};
+  effect.colors = {Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(1, 2, 3)};
+  effect.hoverAction = static_cast<int32_t>(Rgb(2, 3, 1));
+  effect.clickAction = static_cast<int32_t>(Rgb(2, 1, 0));
+  ObjectRecord pano;
+  pano.kind = 18;
+  pano.name = "Panorama";
+  pano.rect = {280, 90, 600, 330};
+  pano.text = "<SrcDir>\\demo-panorama.jpg";
+  pano.params = {80, 0, 0, 0, 0};
+  p.objects = {
+      Text("Heading", "Moving pictures", 40, 30, 32, Rgb(40, 40, 40)),
+      gif,
+      effect,
+      pano,
+      Text("PanoHint", "Drag the panorama left and right", 280, 340, 16, Rgb(80, 80, 80)),
+      Button("Back", "Back", 40, 10),
+      Button("Next", "Next", 480, 9),
+  };
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -269,7 +396,7 @@ int main(int argc, char** argv) {
   header.backdrop = 1;
   header.backdropColor = static_cast<int>(Rgb(16, 24, 40));
   docwriter::PageManagerRecord pages;
-  pages.pages = {Welcome(), Picture(), Shapes()};
+  pages.pages = {Welcome(), Picture(), Moving(), Shapes()};
   // The clock and the page's name: text objects named after the system variables they show.
   ObjectRecord clock = Text("CBK_Time24", "", 540, 6, 14, Rgb(255, 255, 255));
   clock.rect = {540, 6, 634, 26};
@@ -284,6 +411,19 @@ int main(int argc, char** argv) {
   out.write(reinterpret_cast<const char*>(doc.data()), static_cast<std::streamsize>(doc.size()));
   if (!out) {
     std::fprintf(stderr, "zvr-demo: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  // The panorama's picture lies beside the document.
+  std::string folder = argv[1];
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+  int pw = 0, ph = 0;
+  const std::vector<uint8_t> wide = PaintPanorama(pw, ph);
+  const Bytes jpeg = EncodeJpeg(wide, pw, ph);
+  std::ofstream pano(folder + "/demo-panorama.jpg", std::ios::binary);
+  pano.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
+  if (!pano) {
+    std::fprintf(stderr, "zvr-demo: cannot write the panorama beside %s\n", argv[1]);
     return 1;
   }
   return 0;
