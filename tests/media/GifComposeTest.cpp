@@ -171,3 +171,28 @@ TEST(GifComposeEntry, DevicesWithoutBlitsDrawNoKeyedFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GifComposeEdges, EmptyFramesDrawNothingAndIndicesPastTheTableAreBlack) {
+  // A table of 2 colours (white, red); frame 0 is 0 wide, frame 1 uses index 3.
+  Gif g(4, 1, {0xFFFFFF, 0xFF0000});
+  g.Image(0, 0, 0, 1, {});
+  g.Image(0, 0, 4, 1, {1, 3, 0, 1});
+  g.Trailer();
+  CGifDecoder d;
+  ASSERT_TRUE(d.Load(g.Object()));
+  ASSERT_EQ(d.GetFrameCount(), 2);
+  for (int option : {1, 0}) {
+    d.SetOption(option);
+    zvrtest::GdiCanvas canvas(4, 1, kBlue);
+    d.DrawFrame(canvas.dc(), 0, 0, 0, kGreen, FALSE);
+    EXPECT_EQ(canvas.Map(kLegend), (std::vector<std::string>{"BBBB"}));
+    d.DrawFrame(canvas.dc(), 1, 0, 0, kGreen, FALSE);
+    EXPECT_EQ(canvas.At(1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(canvas.Map(kLegend)[0][0], 'R');
+    EXPECT_EQ(canvas.Map(kLegend)[0][2], '.');
+  }
+}
+
+}  // namespace
