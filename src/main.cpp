@@ -1,7 +1,7 @@
 // The process entry: hands the command line to the platform, opens the display and runs
 // the application object. With ZVR_HEADLESS=1 in the environment the player runs without
 // a display, on the headless backend and the real clock (the start-up tests run it so),
-// its MCI devices play without sound, in real time, and each message box is written to
+// its MCI devices and videos play without sound, in real time, and each message box is written to
 // stderr and answered as closing it would be.
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "platform/gtk/GtkBackend.h"
 #include "platform/headless/Headless.h"
 #include "platform/services/GStreamerMci.h"
+#include "platform/services/GStreamerVideoGraph.h"
 #include "platform/services/ProcessPriority.h"
 #include "platform/win32/CommandLine.h"
 #include "player/PlayerApp.h"
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
     platform::headless::WriteMessageBoxesToStderr(true);
     platform::GStreamerMci mci(platform::GStreamerMci::AudioOutput::Synchronised);
     platform::SetMci(&mci);
+    platform::GStreamerVideoGraphs videos(platform::GStreamerVideoGraphs::Sinks::Synchronised);
+    platform::SetVideoGraphs(&videos);
     int code = platform::RunApplication(theApp);
+    platform::SetVideoGraphs(nullptr);
     platform::SetMci(nullptr);
     return code;
   }
@@ -35,9 +39,12 @@ int main(int argc, char** argv) {
   platform::SetProcessPriority(&priority);
   platform::GStreamerMci mci(platform::GStreamerMci::AudioOutput::System);
   platform::SetMci(&mci);
+  platform::GStreamerVideoGraphs videos(platform::GStreamerVideoGraphs::Sinks::System);
+  platform::SetVideoGraphs(&videos);
   int code = platform::RunApplication(theApp);
   // Every device closes here, before the windows go.
   mci.CloseAll();
+  platform::SetVideoGraphs(nullptr);
   platform::SetMci(nullptr);
   platform::SetProcessPriority(nullptr);
   platform::gtk::GtkBackend::Stop();

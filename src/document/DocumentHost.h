@@ -74,6 +74,28 @@ class IPlayerWindow {
   virtual int RunProgram(const std::string& program, const std::string& parameters, int mode) = 0;
   // Runs the main script of the current page's object of that name (the panorama's hotspot).
   virtual void RunScriptByName(const std::string& /*name*/) {}
+
+  // What the video objects and their windows ask of the player window. The video
+  // publishes its totals and position into the CBK_V variables (blank when bBlank);
+  // the current video is the one the position timer follows.
+  virtual void PublishVideoTotals(CPageObject* /*object*/, BOOL /*bBlank*/) {}
+  virtual void PublishVideoPosition(CPageObject* /*object*/, BOOL /*bBlank*/) {}
+  virtual void SetCurrentVideo(CPageObject* /*object*/) {}
+  virtual CPageObject* GetCurrentVideo() const { return nullptr; }
+  // The end actions of a video object (2 hide it, 3 the next page, 5 to 8 its scripts).
+  virtual void PerformVideoAction(int /*code*/, CPageObject* /*object*/) {}
+  // A media error into CBK_Error.
+  virtual void ReportMediaError(int /*code*/) {}
+  // An expression's value, as the scripts' evaluator gives it.
+  virtual double EvaluateExpression(const std::string& /*text*/) { return 0.0; }
+  // Videos in full-screen mode: +1 as one goes full screen, -1 as it leaves.
+  virtual void CountFullScreenVideo(int /*delta*/) {}
+  // A release that is no click: the pressed object is forgotten.
+  virtual void ForgetPressedObject() {}
+  // Paints what is marked for repainting now.
+  virtual void UpdateNow() {}
+  // "Open Video": the file the user chooses (a Windows path), empty when cancelled.
+  virtual std::string ChooseVideoFile() { return std::string(); }
 };
 
 // Thrown by a record reader that refused a block whose bytes it could not

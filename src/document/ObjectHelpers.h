@@ -10,6 +10,7 @@
 // do nothing, so that a helper written for drawing alone need not know them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,7 +186,8 @@ struct VideoInfo {
   DWORD nFrames = 0;
 };
 
-// Kind 12: the video window.
+// Kind 12: the video window: a child window of the player window over the object's
+// rectangle that plays one media file.
 class IVideoWindow : public IHostedWindow {
  public:
   // Playback states.
@@ -195,11 +197,8 @@ class IVideoWindow : public IHostedWindow {
   virtual BOOL ShowsStill() const = 0;
   // Copies the window's shape into region (window coordinates); FALSE when it has none.
   virtual BOOL GetShapeRegion(HRGN region) const = 0;
-  // A video command (play 1, pause 2, stop 3, close 4, get rate 9 into a double, set
-  // rate 7 from a double, step 16 with a BOOL forward...); 1 when the window took it.
-  virtual int Command(int code, void* arg) = 0;
-  // The playing state: kVideoIdle before a file plays and after closing, kVideoEnded
-  // once the video has ended; other values while it is loaded.
+  // The playing state as the page's showing and hiding looks at it: kVideoIdle before
+  // a file plays and after closing; kVideoEnded (the cued state) is kept paused.
   static constexpr int kVideoIdle = 0;
   static constexpr int kVideoEnded = 5;
   virtual int GetState() const { return kVideoIdle; }
@@ -222,6 +221,41 @@ class IVideoWindow : public IHostedWindow {
   virtual BOOL IsMuted() const { return FALSE; }
   virtual BOOL UsesMediaTime() const { return FALSE; }
   virtual BOOL UsesFrameTime() const { return FALSE; }
+
+  // Loads a file (a Windows path; empty: the user chooses one), taking its first
+  // frame as the object's picture with bGrab. 0, or a failure (a missing file, a
+  // cancelled choice).
+  virtual int Load(const std::string& /*path*/, BOOL /*bGrab*/) { return -1; }
+  // True when the media shows pictures (not sound only, a graph built).
+  virtual BOOL HasPicture() const { return FALSE; }
+  virtual void Play() {}
+  // Pauses a playing video, resumes a paused one.
+  virtual void TogglePause() {}
+  // Stops and rewinds.
+  virtual void Stop() {}
+  // Holds on the frame shown, the state kept.
+  virtual void StopWhenReady() {}
+  // To a position or by an amount, in milliseconds or frames as the time format is;
+  // bStep steps by frames and holds.
+  virtual void Seek(int64_t /*value*/, BOOL /*bRelative*/, BOOL /*bStep*/) {}
+  virtual void SetRate(double /*rate*/) {}
+  virtual void ChangeRate(double /*delta*/) {}
+  virtual double GetRate() const { return 0.0; }
+  // 0 keeps a side (the video's own when the window has no size yet).
+  virtual void SetSize(int /*width*/, int /*height*/) {}
+  virtual SIZE GetWindowSize() const { return SIZE{0, 0}; }
+  virtual void SetFullScreen(BOOL /*bOn*/) {}
+  virtual void SetLoop(BOOL /*bOn*/) {}
+  virtual void SetMute(BOOL /*bOn*/) {}
+  // TRUE seeks in frames, FALSE in media time (milliseconds).
+  virtual void SetTimeFormat(BOOL /*bFrames*/) {}
+  // The window's rectangle in the player window.
+  virtual RECT GetRect() const { return RECT{0, 0, 0, 0}; }
+  virtual void SetRect(const RECT& /*rect*/) {}
+  // What the end of the media does: 0 to 3 as the object asks, 4 its end script.
+  virtual int GetEndMode() const { return 0; }
+  // The window is about to go: nothing is played or reported from now on.
+  virtual void BeginClose() {}
 };
 
 // Makes the helpers that objects create on their first drawing.
@@ -251,6 +285,12 @@ class IObjectHelperFactory {
   virtual std::unique_ptr<IPanoramaWindow> CreatePanorama() { return nullptr; }
   // The decoder of an animated GIF, made while the object record is read.
   virtual std::unique_ptr<IGifDecoder> CreateGifDecoder() { return nullptr; }
+  // The video window of a kind-12 object, a child of the player window over the
+  // object's rectangle, with the object's sound, loop, rate and end settings; null when
+  // none can be made.
+  virtual std::unique_ptr<IVideoWindow> CreateVideoWindow(CPageObject& /*object*/, IPlayerWindow* /*player*/) {
+    return nullptr;
+  }
   // The host of a plug-in object (kind 21), its DLL loaded and set up from the object
   // once the document has been read; a host whose DLL did not load stays, unloaded.
   virtual std::unique_ptr<IPluginHost> CreatePluginHost(CPageObject& /*object*/, IPlayerWindow* /*player*/) {

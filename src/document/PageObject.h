@@ -210,9 +210,15 @@ class CPageObject {
   static LRESULT ScrollBar32WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
   // ---- media services that the page uses (PageObjectMedia.cpp)
-  // A command to the object's video window; 1 when the window took it. Closing (4)
-  // hides the object and deletes the window.
+  // A command to the object's video window, made first through the helper factory when
+  // a player window is given; 1 when the window took it. Closing (4) hides the object
+  // and deletes the window. The argument: 0 and 10 a std::string, 5 and 6 an int,
+  // 7 and 8 a double, 9 a double written, 11 two ints written, 12 to 15 a BYTE, 16 a
+  // BOOL (forward).
   int VideoCommand(int nCode, IPlayerWindow* pPlayer, void* pArg);
+  // Code 10: "width,height", evaluated with the player window's evaluator when one is
+  // given, else read as whole numbers; nothing unless both are above 0.
+  void SetVideoSize(const std::string& text, IPlayerWindow* pPlayer);
   // The own window of a video, embedded program, web browser, Flash movie or list box,
   // when it has one; null for other kinds.
   IHostedWindow* GetOwnWindow() const;

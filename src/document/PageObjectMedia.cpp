@@ -5,8 +5,11 @@
 // does nothing here.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/DocumentHost.h"
 #include "document/PageObject.h"
@@ -54,14 +57,163 @@ void SendMci(const std::string& command) {
 
 }  // namespace
 
-int CPageObject::VideoCommand(int nCode, IPlayerWindow*, void* pArg) {
+int CPageObject::VideoCommand(int nCode, IPlayerWindow* pPlayer, void* pArg) {
+  if (!m_pVideoWnd && pPlayer && m_nKind == OBJ_VIDEO) {
+    if (IObjectHelperFactory* factory = GetObjectHelperFactory()) m_pVideoWnd = factory->CreateVideoWindow(*this, pPlayer);
+  }
   if (!m_pVideoWnd || !m_pVideoWnd->HasWindow() || nCode < 0 || nCode > 17) return 0;
-  m_pVideoWnd->Command(nCode, pArg);
-  if (nCode == kVideoClose) {
-    m_bHidden = 1;
-    m_pVideoWnd.reset();
+  IVideoWindow& video = *m_pVideoWnd;
+  const int state = video.GetPlaybackState();
+  const bool playing = video.HasGraph() && state == IVideoWindow::kPlaying;
+  const bool closing = video.HasGraph() && state == IVideoWindow::kClosing;
+  switch (nCode) {
+    case 0: {
+      const RECT old = m_rect;
+      // The window takes the video's own size from its corner.
+      const RECT r = video.GetRect();
+      video.SetRect(RECT{r.left, r.top, r.left, r.top});
+      if (pArg && video.Load(*static_cast<const std::string*>(pArg), TRUE) == 0) {
+        if (!m_pVideoWnd) return 1;  // the load script closed it
+        if (pPlayer) pPlayer->PublishVideoTotals(this, FALSE);
+        if (playing) {
+          video.Play();
+          video.Show(TRUE);
+        }
+      }
+      m_rect = video.GetRect();
+      if (pPlayer) pPlayer->InvalidateRect(docrect::Union(old, m_rect), TRUE);
+      break;
+    }
+    case 1:
+      if (playing || closing) break;
+      if (state == IVideoWindow::kNoFile) {
+        video.Load(pPlayer ? pPlayer->ExpandPathMacros(m_strText) : ExpandPathMacros(m_strText), FALSE);
+        if (!m_pVideoWnd) return 1;
+        if (pPlayer && video.HasPicture()) pPlayer->PublishVideoTotals(this, FALSE);
+      }
+      if (video.GetPlaybackState() == IVideoWindow::kEnded) video.Stop();
+      if (pPlayer) {
+        pPlayer->SetCurrentVideo(this);
+        pPlayer->PublishVideoPosition(this, FALSE);
+      }
+      video.Play();
+      if (!m_pVideoWnd) return 1;  // the start script closed it
+      if (video.HasPicture()) {
+        if (m_nOption2 == 1) video.SetFullScreen(TRUE);
+        else if (pPlayer) pPlayer->TakeFocus();
+        video.Show(TRUE);
+        m_bHidden = 0;
+      }
+      break;
+    case 2:
+      if (!closing) video.TogglePause();
+      break;
+    case 3:
+      if (state == IVideoWindow::kStopped || closing) break;
+      video.Stop();
+      if (video.GetEndMode() == 4 && pPlayer) pPlayer->PerformVideoAction(7, this);
+      break;
+    case kVideoClose: {
+      // A full-screen video leaves full screen before it goes, so that the player no
+      // longer counts it and its picture leaves the screen.
+      video.SetFullScreen(FALSE);
+      video.BeginClose();
+      video.Show(FALSE);
+      m_bHidden = 1;
+      if (pPlayer) {
+        pPlayer->UpdateNow();
+        pPlayer->PublishVideoTotals(this, TRUE);
+        pPlayer->PublishVideoPosition(this, TRUE);
+        pPlayer->SetCurrentVideo(nullptr);
+        pPlayer->KillTimer(doctimers::kVideoTime);
+      }
+      // The window may be the one whose end is running now: it is released, not
+      // destroyed under its own feet, when it says so.
+      m_pVideoWnd.reset();
+      break;
+    }
+    case 5:
+    case 6:
+      if (!closing && pArg) video.Seek(*static_cast<const int*>(pArg), nCode == 6 ? TRUE : FALSE, FALSE);
+      break;
+    case 7:
+      if (pArg) video.SetRate(*static_cast<const double*>(pArg));
+      break;
+    case 8:
+      if (pArg) video.ChangeRate(*static_cast<const double*>(pArg));
+      break;
+    case 9:
+      if (pArg) *static_cast<double*>(pArg) = video.GetRate();
+      break;
+    case 10:
+      if (pArg) SetVideoSize(*static_cast<const std::string*>(pArg), pPlayer);
+      break;
+    case 11:
+      if (pArg) {
+        SIZE size = state == IVideoWindow::kNoFile || closing
+                        ? SIZE{docrect::Sat(int64_t(m_rect.right) - m_rect.left),
+                               docrect::Sat(int64_t(m_rect.bottom) - m_rect.top)}
+                        : video.GetWindowSize();
+        static_cast<int*>(pArg)[0] = size.cx;
+        static_cast<int*>(pArg)[1] = size.cy;
+      }
+      break;
+    case 12:
+      if (pArg) video.SetFullScreen(*static_cast<const BYTE*>(pArg) ? TRUE : FALSE);
+      break;
+    case 13:
+      if (pArg) video.SetLoop(*static_cast<const BYTE*>(pArg) ? TRUE : FALSE);
+      break;
+    case 14:
+      if (pArg) video.SetMute(*static_cast<const BYTE*>(pArg) ? TRUE : FALSE);
+      break;
+    case 15:
+      if (pArg) video.SetTimeFormat(*static_cast<const BYTE*>(pArg) ? TRUE : FALSE);
+      break;
+    case 16:
+      if (!closing && pArg) video.Seek(*static_cast<const BOOL*>(pArg) ? 1 : -1, TRUE, TRUE);
+      break;
+    case 17:
+      video.SetRect(m_rect);
+      break;
+    default:
+      break;
   }
   return 1;
+}
+
+void CPageObject::SetVideoSize(const std::string& text, IPlayerWindow* pPlayer) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = text.find(',', from);
+    std::string part = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    if (!part.empty()) parts.push_back(part);
+    if (comma == std::string::npos) break;
+    from = comma + 1;
+  }
+  if (parts.size() < 2) return;
+  auto value = [&](const std::string& part) -> int64_t {
+    if (pPlayer) {
+      const double v = pPlayer->EvaluateExpression(part);
+      return std::isfinite(v) ? static_cast<int64_t>(std::clamp(v, -1e12, 1e12)) : 0;
+    }
+    return std::strtoll(part.c_str(), nullptr, 10);
+  };
+  const int64_t width = value(parts[0]);
+  const int64_t height = value(parts[1]);
+  if (width <= 0 || height <= 0) return;
+  if (pPlayer) pPlayer->InvalidateRect(m_rect, TRUE);
+  m_rect.right = docrect::Sat(int64_t(m_rect.left) + width);
+  m_rect.bottom = docrect::Sat(int64_t(m_rect.top) + height);
+  IVideoWindow& video = *m_pVideoWnd;
+  video.SetRect(m_rect);
+  if (video.GetPlaybackState() == IVideoWindow::kNoFile) {
+    MoveResizeImage(m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
+  } else {
+    video.SetSize(static_cast<int>(int64_t(m_rect.right) - m_rect.left),
+                  static_cast<int>(int64_t(m_rect.bottom) - m_rect.top));
+  }
 }
 
 IHostedWindow* CPageObject::GetOwnWindow() const {

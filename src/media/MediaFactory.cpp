@@ -6,6 +6,9 @@
 #include "media/EffectGenerator.h"
 #include "media/GifDecoder.h"
 #include "media/PanoramaWnd.h"
+#include "document/DocumentHost.h"
+#include "document/PageObject.h"
+#include "media/VideoWindow.h"
 
 std::unique_ptr<IScrollTextBox> CMediaFactory::CreateScrollTextBox() { return nullptr; }
 
@@ -35,6 +38,18 @@ std::unique_ptr<IEffectGenerator> CMediaFactory::CreateEffect(const EffectSetup&
 std::unique_ptr<IGifDecoder> CMediaFactory::CreateGifDecoder() { return std::make_unique<CGifDecoder>(); }
 
 std::unique_ptr<IPanoramaWindow> CMediaFactory::CreatePanorama() { return std::make_unique<CPanoramaWnd>(); }
+
+std::unique_ptr<IVideoWindow> CMediaFactory::CreateVideoWindow(CPageObject& object, IPlayerWindow* player) {
+  if (player == nullptr) return nullptr;
+  CVideoWnd::Settings settings;
+  settings.bMute = object.m_nOption4 == 1 ? TRUE : FALSE;
+  settings.bLoop = object.m_nOption5 == 1 ? TRUE : FALSE;
+  settings.dRate = object.m_nOption6 * 0.001;
+  settings.nEndMode = object.m_nOption3;
+  auto window = std::make_unique<CVideoWnd>(&object, player, settings);
+  if (!window->Create(player->GetWindowHandle(), object.m_rect)) return nullptr;
+  return window;
+}
 
 void InstallMediaFactory() {
   static CMediaFactory factory;

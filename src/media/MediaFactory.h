@@ -17,6 +17,7 @@ class CMediaFactory final : public IObjectHelperFactory {
   std::unique_ptr<IGifDecoder> CreateGifDecoder() override;
   // PanoramaWnd.cpp
   std::unique_ptr<IPanoramaWindow> CreatePanorama() override;
+  std::unique_ptr<IVideoWindow> CreateVideoWindow(CPageObject& object, IPlayerWindow* player) override;
 };
 
 // Installs the process's factory in the page model (again after a test removed it).

@@ -323,6 +323,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::optional<LineResult> SystemCommand(CScriptRun& run, const CScriptLine& line);   // SystemCommands.cpp
   std::optional<LineResult> MediaCommand(CScriptRun& run, const CScriptLine& line);    // MediaCommands.cpp
   std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp
+  std::optional<LineResult> VideoCommand(CScriptRun& run, const CScriptLine& line);    // VideoCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;
   // Page, timer, message and document-switch commands (commands/PageCommands.cpp).
@@ -537,6 +538,20 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   int m_nFullScreenVideos = 0;
   // The video whose position the video-position timer publishes, or null.
   CPageObject* m_pVideoTimeObject = nullptr;
+
+  // ---- what video objects and their windows ask of the window (PlayerDlgVideo.cpp)
+  void PublishVideoTotals(CPageObject* pObject, BOOL bBlank) override { UpdateVideoTotals(pObject, bBlank); }
+  void PublishVideoPosition(CPageObject* pObject, BOOL bBlank) override { UpdateVideoPosition(pObject, bBlank); }
+  void SetCurrentVideo(CPageObject* pObject) override { m_pVideoTimeObject = pObject; }
+  CPageObject* GetCurrentVideo() const override { return m_pVideoTimeObject; }
+  void PerformVideoAction(int nCode, CPageObject* pObject) override { PerformObjectAction(nCode, pObject); }
+  void ReportMediaError(int nCode) override { SetErrorVariable(nCode); }
+  double EvaluateExpression(const std::string& text) override;
+  void CountFullScreenVideo(int delta) override;
+  void ForgetPressedObject() override { m_pPressedObject = nullptr; }
+  void UpdateNow() override;
+  // "Open Video": the file-open dialog with the video filters; empty when cancelled.
+  std::string ChooseVideoFile() override;
 
  protected:
   void OnLButtonDown(UINT nFlags, POINT point) override;

@@ -138,10 +138,7 @@ struct FakeVideo : FakeWindow<IVideoWindow> {
   FakeVideo(Log* log, int state, BOOL paused) : FakeWindow(log, "video"), m_nState(state), m_bPaused(paused) {}
   BOOL ShowsStill() const override { return FALSE; }
   BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-  int Command(int code, void*) override {
-    m_pLog->push_back("video command " + std::to_string(code));
-    return 1;
-  }
+  void BeginClose() override { m_pLog->push_back("video close"); }
   int GetState() const override { return m_nState; }
   BOOL IsPaused() const override { return m_bPaused; }
   void Pause(BOOL bPause) override {

@@ -41,7 +41,6 @@ struct RecordingWindow : IVideoWindow {
   }
   BOOL ShowsStill() const override { return TRUE; }
   BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-  int Command(int, void*) override { return 1; }
   docgdi::Region m_region;
   int m_left = -1, m_top = -1, m_nCalls = 0;
 };

@@ -185,7 +185,7 @@ TEST_P(PageChanges, ResultCurrentPageExitScriptAndLastPage) {
   EXPECT_EQ(pm.m_strLastPage, c.lastPage);
   // Whatever the outcome the page is stopped and its videos closed; the bitmap of a
   // page left for another goes.
-  EXPECT_EQ(log, (helperfakes::Log{"delete effect E", "video command 4", "destroy video"}));
+  EXPECT_EQ(log, (helperfakes::Log{"delete effect E", "video close", "show video 0", "destroy video"}));
   EXPECT_EQ(start->m_objects.back()->m_bHidden, 1);
   EXPECT_EQ(start->m_hBackgroundBitmap == nullptr, c.current != c.start);
 }

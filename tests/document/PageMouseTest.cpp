@@ -295,19 +295,24 @@ struct FakeVideo : IVideoWindow {
   void SetVisibleRegion(HRGN, int, int) override {}
   BOOL ShowsStill() const override { return TRUE; }
   BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-  int Command(int code, void* arg) override {
-    std::string entry = std::to_string(code);
-    if (code == 16) entry += *static_cast<BOOL*>(arg) ? " forward" : " back";
-    if (code == 9) *static_cast<double*>(arg) = rate;
-    if (code == 7) {
-      rate = *static_cast<double*>(arg);
-      entry += " " + std::to_string(rate);
-    }
-    commands.push_back(entry);
-    return 1;
+  // A loaded video that is not playing.
+  int GetPlaybackState() const override { return kPaused; }
+  void Play() override { commands.push_back("1"); }
+  void Stop() override { commands.push_back("3"); }
+  void TogglePause() override { commands.push_back("2"); }
+  void Seek(int64_t value, BOOL bRelative, BOOL bStep) override {
+    if (bRelative && bStep) commands.push_back(value > 0 ? "16 forward" : "16 back");
+  }
+  double GetRate() const override {
+    commands.push_back("9");
+    return rate;
+  }
+  void SetRate(double r) override {
+    rate = r;
+    commands.push_back("7 " + std::to_string(rate));
   }
   double rate = 1.5;
-  std::vector<std::string> commands;
+  mutable std::vector<std::string> commands;
 };
 
 TEST_F(Mouse, VideoActionsOfBothTargets) {

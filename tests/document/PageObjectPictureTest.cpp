@@ -171,7 +171,6 @@ TEST(VideoStill, DrawnUnlessTheVideoShowsItsOwnPictures) {
     void SetVisibleRegion(HRGN, int, int) override {}
     BOOL ShowsStill() const override { return still; }
     BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-    int Command(int, void*) override { return 1; }
     BOOL still = FALSE;
   };
   ObjectRecord spec = Object(OBJ_VIDEO, {0, 0, 2, 1});

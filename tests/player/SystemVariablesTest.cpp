@@ -36,7 +36,6 @@ struct FakeVideo : IVideoWindow {
   void SetVisibleRegion(HRGN, int, int) override {}
   BOOL ShowsStill() const override { return FALSE; }
   BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-  int Command(int, void*) override { return 1; }
   int GetPlaybackState() const override { return m_nState; }
   BOOL HasGraph() const override { return m_bGraph; }
   BOOL GetMediaInfo(VideoInfo& info) override {

@@ -2,6 +2,7 @@
 
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/services/HeadlessMci.h"
+#include "platform/services/HeadlessVideoGraph.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowSystem.h"
 
@@ -58,6 +59,7 @@ void SetKeyState(int virtualKey, bool down) {
 
 void Reset() {
   DefaultMci().Reset();
+  platform::DefaultVideoGraphs().Reset();
   WindowSystem::Instance().Reset();
   Backend().Reset();
 }

@@ -7,6 +7,7 @@ std::optional<LineResult> CPlayerDlg::DispatchCommand(CScriptRun& run, const CSc
   static constexpr Family kFamilies[] = {
       &CPlayerDlg::ObjectCommand, &CPlayerDlg::PageCommand,  &CPlayerDlg::FileCommand,
       &CPlayerDlg::SystemCommand, &CPlayerDlg::MediaCommand, &CPlayerDlg::ListCommand,
+      &CPlayerDlg::VideoCommand,
   };
   for (Family family : kFamilies) {
     if (std::optional<LineResult> result = (this->*family)(run, line)) return result;

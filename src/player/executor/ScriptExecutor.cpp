@@ -354,7 +354,7 @@ void CPlayerDlg::PerformObjectAction(int nCode, CPageObject* pObject) {
         page->ShowObject(m_pageManager.m_pPlayer, pObject, TRUE, FALSE, &m_pageManager);
       break;
     case 3:
-      // The next page, once the window's page changes are in place.
+      GotoPage(0, -1, -1, 3, std::string());
       break;
     case 5:
       ExecuteScript(&pObject->m_scripts[0]);
@@ -367,7 +367,7 @@ void CPlayerDlg::PerformObjectAction(int nCode, CPageObject* pObject) {
       break;
     case 8:
       ExecuteScript(&pObject->m_scripts[4]);
-      // The video window is told to stop when ready once video windows take it.
+      if (pObject->m_pVideoWnd) pObject->m_pVideoWnd->StopWhenReady();
       break;
     default:
       break;
