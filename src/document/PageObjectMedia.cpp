@@ -60,6 +60,12 @@ void SendMci(const std::string& command) {
 int CPageObject::VideoCommand(int nCode, IPlayerWindow* pPlayer, void* pArg) {
   if (!m_pVideoWnd && pPlayer && m_nKind == OBJ_VIDEO) {
     if (IObjectHelperFactory* factory = GetObjectHelperFactory()) m_pVideoWnd = factory->CreateVideoWindow(*this, pPlayer);
+    // The page's drawing gives the new window the part of it that shows, now, while the
+    // window is hidden and the page draws under it.
+    if (m_pVideoWnd) {
+      pPlayer->InvalidateRect(m_rect, FALSE);
+      pPlayer->UpdateNow();
+    }
   }
   if (!m_pVideoWnd || !m_pVideoWnd->HasWindow() || nCode < 0 || nCode > 17) return 0;
   IVideoWindow& video = *m_pVideoWnd;
