@@ -275,6 +275,22 @@ TEST_F(VideoWindowTest, MissingFilesChangeNothingAndErrorsWhilePlayingAreReporte
   EXPECT_EQ(Window()->GetPlaybackState(), IVideoWindow::kStopped);
 }
 
+TEST_F(VideoWindowTest, APathLongerThanTheOldLimitIsKeptWhole) {
+  std::string folder;
+  for (int i = 0; i < 6; ++i) folder += std::string(60, static_cast<char>('a' + i)) + "/";
+  dir.WriteFile(folder + "clip.avi", "x");
+  const std::string longPath = platform::UnixToWindows(dir / (folder + "clip.avi"));
+  ASSERT_GT(longPath.size(), 300u);
+  std::string load = longPath;
+  ASSERT_EQ(Command(0, &load), 1);
+  EXPECT_EQ(Window()->GetFile(), longPath);
+  EXPECT_EQ(Window()->GetPlaybackState(), IVideoWindow::kCued);
+  EXPECT_EQ(platform::DefaultVideoGraphs().m_calls.front(), "open " + dir / (folder + "clip.avi"));
+  VideoInfo info;
+  ASSERT_TRUE(video.GetVideoInfo(info, TRUE));
+  EXPECT_EQ(info.strName, "clip");
+}
+
 TEST_F(VideoWindowTest, SeeksAndRatesFromScriptsSaturate) {
   ASSERT_EQ(Command(1), 1);
   Command(2);
