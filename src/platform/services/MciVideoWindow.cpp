@@ -1,7 +1,5 @@
 #include "platform/services/MciVideoWindow.h"
 
-#include <cstring>
-
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
@@ -31,6 +29,7 @@ MciVideoWindow::MciVideoWindow(HWND parent, Style style, SIZE size, const std::s
   m_hWnd = CreateWindowEx(0, kClassName, title.c_str(), ws, 0, 0, r.right - r.left, r.bottom - r.top, parent,
                           nullptr, nullptr, nullptr);
   if (m_hWnd != nullptr) SetWindowLongPtr(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_output.SetWindow(m_hWnd, kFrameMessage);
 }
 
 MciVideoWindow::~MciVideoWindow() {
@@ -62,19 +61,7 @@ void MciVideoWindow::Show(int showCommand) {
 }
 
 void MciVideoWindow::Present(const uint8_t* pixels, int width, int height, int stride) {
-  if (width <= 0 || height <= 0 || stride < width * 4) return;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(&m_pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * stride,
-                  static_cast<size_t>(width) * 4);
-    m_nWidth = width;
-    m_nHeight = height;
-    m_bFresh = true;
-  }
-  // The window is only touched on its own thread: the message asks it to repaint.
-  if (!m_bPosted.exchange(true) && !PostMessage(m_hWnd, kFrameMessage, 0, 0)) m_bPosted = false;
+  m_output.Present(pixels, width, height, stride);
 }
 
 void MciVideoWindow::Paint() {
@@ -83,28 +70,8 @@ void MciVideoWindow::Paint() {
   if (hdc == nullptr) return;
   RECT client;
   GetClientRect(m_hWnd, &client);
-  bool painted = false;
-  bool any = false;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    any = !m_pixels.empty();
-    if (any) {
-      BITMAPINFO bmi{};
-      bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      bmi.bmiHeader.biWidth = m_nWidth;
-      bmi.bmiHeader.biHeight = -m_nHeight;  // rows top down
-      bmi.bmiHeader.biPlanes = 1;
-      bmi.bmiHeader.biBitCount = 32;
-      bmi.bmiHeader.biCompression = BI_RGB;
-      StretchDIBits(hdc, 0, 0, client.right, client.bottom, 0, 0, m_nWidth, m_nHeight, m_pixels.data(), &bmi,
-                    DIB_RGB_COLORS, SRCCOPY);
-      painted = m_bFresh;
-      m_bFresh = false;
-    }
-  }
-  if (!any) FillRect(hdc, &client, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  if (!m_output.Paint(hdc, client)) FillRect(hdc, &client, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
   EndPaint(m_hWnd, &ps);
-  if (painted) ++m_nPainted;
 }
 
 LRESULT MciVideoWindow::Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,7 +79,7 @@ LRESULT MciVideoWindow::Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
   switch (message) {
     case kFrameMessage:
       if (self != nullptr) {
-        self->m_bPosted = false;
+        self->m_output.Posted();
         InvalidateRect(hWnd, nullptr, FALSE);
       }
       return 0;

@@ -4,12 +4,10 @@
 // before the first picture the window is black.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
+#include "platform/services/VideoGraph.h"
 #include "platform/win32/Types.h"
 
 namespace platform {
@@ -37,7 +35,7 @@ class MciVideoWindow {
   // thread may call it.
   void Present(const uint8_t* pixels, int width, int height, int stride);
   // How many pictures were painted so far.
-  unsigned PaintedFrames() const { return m_nPainted.load(); }
+  unsigned PaintedFrames() const { return m_output.Painted(); }
 
  private:
   static LRESULT Proc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -45,13 +43,8 @@ class MciVideoWindow {
 
   HWND m_hWnd = nullptr;
   SIZE m_native;
-  std::mutex m_mutex;
-  std::vector<uint32_t> m_pixels;  // guarded by m_mutex
-  int m_nWidth = 0;
-  int m_nHeight = 0;
-  bool m_bFresh = false;
-  std::atomic<bool> m_bPosted{false};
-  std::atomic<unsigned> m_nPainted{0};
+  // The newest picture, shared with the video windows' way of showing pictures.
+  VideoOutput m_output;
 };
 
 }  // namespace platform
