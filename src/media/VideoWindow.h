@@ -76,9 +76,12 @@ class CVideoWnd final : public IVideoWindow {
 
   // Shows (a show command of ShowWindow) once the graph has settled, at most 5 s.
   void ShowWindowCommand(int nCmdShow);
-  BOOL IsMuted() const { return m_bMute; }
-  BOOL IsLooping() const { return m_bLoop; }
+  BOOL IsMuted() const override { return m_bMute; }
+  BOOL IsLooping() const override { return m_bLoop; }
   BOOL IsFrameFormat() const { return m_bFrames; }
+  // The time format seeks use: frames, else media time.
+  BOOL UsesMediaTime() const override { return m_bFrames ? FALSE : TRUE; }
+  BOOL UsesFrameTime() const override { return m_bFrames; }
   const std::string& GetFile() const { return m_strFile; }
   // The graph's events, as WM_GRAPH_NOTIFY handles them.
   void OnGraphEvent();

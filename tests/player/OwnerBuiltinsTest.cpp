@@ -45,7 +45,6 @@ struct SettingsVideo : IVideoWindow {
   void SetVisibleRegion(HRGN, int, int) override {}
   BOOL ShowsStill() const override { return TRUE; }
   BOOL GetShapeRegion(HRGN) const override { return FALSE; }
-  int Command(int, void*) override { return 0; }
   BOOL IsFullScreen() const override { return m_bFullScreen; }
   BOOL IsLooping() const override { return m_bLoop; }
   BOOL IsMuted() const override { return m_bMute; }

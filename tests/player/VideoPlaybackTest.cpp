@@ -86,6 +86,12 @@ TEST_F(VideoPlayback, ScriptsPlayTheClipAndItsEndGoesToTheNextPage) {
   std::string name;
   m_dlg.m_evaluator.GetStringVar("CBK_VName", name);
   EXPECT_EQ(name, "Mpeg4Avi-2s");
+  // The scripts read the window's settings: the frame format the script chose, and the
+  // loop and sound the object gave.
+  const std::pair<const char*, double> params[] = {
+      {"frame", 1}, {"time", 0}, {"loop", 0}, {"mute", 0}, {"fullscreen", 0}, {"other", 0}};
+  for (const auto& [key, value] : params)
+    EXPECT_EQ(m_dlg.m_evaluator.Evaluate(std::string("getvideoparam(V,") + key + ")"), value) << key;
 
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   std::string mark;
