@@ -11,10 +11,12 @@
 #include "document/Page.h"
 #include "document/PageObject.h"
 #include "media/MediaFactory.h"
+#include "platform/headless/Headless.h"
 #include "platform/services/GStreamerVideoGraph.h"
 #include "platform/win32/MessageLoop.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerDlg.h"
+#include "script/Script.h"
 #include "support/PlayerTestSupport.h"
 #include "support/ScriptText.h"
 #include "support/VideoClips.h"
@@ -110,6 +112,54 @@ TEST_F(VideoPlayback, ScriptsPlayTheClipAndItsEndGoesToTheNextPage) {
   CPageObject* v = m_dlg.FindObject("First::V", TRUE);
   ASSERT_NE(v, nullptr);
   EXPECT_FALSE(v->m_pVideoWnd);
+}
+
+// A load without a name asks the user for the file: the "Open Video" dialog, whose
+// answer plays; cancelled, nothing is loaded.
+TEST_F(VideoPlayback, ALoadWithoutANameOpensTheChosenFile) {
+  const std::string clip = testsupport::VideoClip(testsupport::ClipFormat::Mpeg4Avi, 2);
+  ASSERT_FALSE(clip.empty());
+  docwriter::ObjectRecord video;
+  video.kind = 12;
+  video.name = "V";
+  video.rect = {10, 10, 330, 250};
+  docwriter::PageRecord page;
+  page.name = "First";
+  page.objects = {video};
+  docwriter::PageManagerRecord pages;
+  pages.pages = {page};
+  docwriter::DocumentHeader h;
+  h.pageWidth = 400;
+  h.pageHeight = 300;
+  ASSERT_TRUE(testsupport::LoadIntoPlayer(m_dlg, h, pages));
+  ASSERT_TRUE(m_dlg.Create(CPlayerDlg::IDD));
+  if (m_dlg.m_pageManager.m_pCurrentPage == nullptr)
+    m_dlg.m_pageManager.m_pCurrentPage = m_dlg.m_pageManager.m_pPages[0].get();
+
+  CScript script;
+  ASSERT_TRUE(script.Compile("VideoLoad(\"V\",\"\")"));
+  platform::headless::ExpectFileDialog(std::nullopt);
+  m_dlg.ExecuteScript(&script);
+  std::string name;
+  EXPECT_FALSE(m_dlg.m_evaluator.GetStringVar("CBK_VName", name) && !name.empty()) << name;
+
+  platform::headless::ExpectFileDialog(platform::UnixToWindows(clip));
+  m_dlg.ExecuteScript(&script);
+  m_dlg.m_evaluator.GetStringVar("CBK_VName", name);
+  EXPECT_EQ(name, "Mpeg4Avi-2s");
+  EXPECT_EQ(Num("CBK_VTotalSec"), 2);
+
+  const std::vector<platform::headless::DialogRecord>& shown = platform::headless::ShownDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const platform::headless::DialogRecord& d : shown) {
+    EXPECT_EQ(d.kind, platform::headless::DialogKind::Open);
+    EXPECT_EQ(d.title, "Open Video");
+    EXPECT_TRUE(d.mustExist);
+    ASSERT_EQ(d.filters.size(), 6u);
+    EXPECT_EQ(d.filters[0].description, "Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v; *.asf; *.wmv)");
+    EXPECT_EQ(d.filters[0].patterns.size(), 8u);
+    EXPECT_EQ(d.filters[5].description, "All Files (*.*)");
+  }
 }
 
 }  // namespace

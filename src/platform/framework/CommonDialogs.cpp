@@ -29,6 +29,7 @@ CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFil
 INT_PTR CFileDialog::DoModal() {
   platform::FileDialogRequest request;
   request.kind = m_bOpenFileDialog ? platform::FileDialogKind::Open : platform::FileDialogKind::Save;
+  request.title = m_strTitle;
   request.filters = platform::ParseFileFilter(m_strFilter);
   request.initialName = m_strFileName;
   request.defaultExtension = platform::DefaultExtensionOf(m_strDefExt);

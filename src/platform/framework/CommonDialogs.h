@@ -42,6 +42,8 @@ class CFileDialog {
   std::string m_strFileName;
   std::string m_strFilter;
   CWnd* m_pParentWnd;
+  // The title; empty gives the dialog's own ("Open", "Save As").
+  std::string m_strTitle;
 
  private:
   std::string m_strPath;
