@@ -275,16 +275,21 @@ TEST_F(CursorFiles, AnimatedCursorStepsAsGdkPixbufShowsThem) {
 
     GdkPixbufAnimation* animation = gdk_pixbuf_animation_new_from_file(Path("it.ani").c_str(), nullptr);
     ASSERT_NE(animation, nullptr) << row.name;
+    // gdk-pixbuf's animation clock takes only the older time type.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GTimeVal time{1000, 0};
     GdkPixbufAnimationIter* iter = gdk_pixbuf_animation_get_iter(animation, &time);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     for (size_t i = 0; i < steps; ++i) {
       const CursorAnimationStep& step = ours->steps[i];
       const std::string what = std::string(row.name) + " step " + std::to_string(i);
       EXPECT_EQ(step.frame, row.sequence.empty() ? i : row.sequence[i]) << what;
       EXPECT_EQ(static_cast<int>(step.ms), gdk_pixbuf_animation_iter_get_delay_time(iter)) << what;
       ExpectSamePixels(ours->frames[step.frame], gdk_pixbuf_animation_iter_get_pixbuf(iter), what);
+      G_GNUC_BEGIN_IGNORE_DEPRECATIONS
       g_time_val_add(&time, static_cast<glong>(step.ms) * 1000);
       gdk_pixbuf_animation_iter_advance(iter, &time);
+      G_GNUC_END_IGNORE_DEPRECATIONS
     }
     // Each frame keeps its own hot spot.
     EXPECT_EQ(ours->frames[1].xHotSpot, 3);

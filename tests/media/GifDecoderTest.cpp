@@ -80,8 +80,12 @@ TEST_P(GifVerdicts, DecidesAsDesignedBesideTheReference) {
   Bytes object{1, 2, 3, 4};
   object.insert(object.end(), file.begin(), file.end());
   EXPECT_EQ(d.Load(object) != FALSE, c.ours);
-  if (!c.ours) EXPECT_EQ(d.GetFrameCount(), 0);
-  if (c.reference >= 0) EXPECT_EQ(giffix::ReadReference(file).ok, c.reference == 1) << "reference reader";
+  if (!c.ours) {
+    EXPECT_EQ(d.GetFrameCount(), 0);
+  }
+  if (c.reference >= 0) {
+    EXPECT_EQ(giffix::ReadReference(file).ok, c.reference == 1) << "reference reader";
+  }
   if (c.check) c.check(d);
 }
 
