@@ -87,12 +87,14 @@ class ObjectCommandsProcess : public testing::Test {
     std::error_code ec;
     for (;;) {
       err += player.Stderr();
-      const bool done = line ? err.find(line) != std::string::npos : std::filesystem::exists(out, ec);
+      // A row that writes the file is done when its script has ended the player: a
+      // script may write the file more than once.
+      const bool done = line ? err.find(line) != std::string::npos : false;
       if (done || !player.Running() || Clock::now() >= deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // The file is written at once; a moment more lets it be whole.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A box line comes as its box is shown; a moment more lets the rest come.
+    if (line) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     err += player.Stderr();
     return std::filesystem::exists(out, ec) ? TempDir::ReadFile(out) : std::string();
   }
