@@ -1,9 +1,11 @@
-// Writes the demo presentation: four pages of 640 x 480 with colours, a picture this
-// tool paints and encodes as JPEG, an animated GIF, an effect and a panorama (its JPEG
-// written beside the document), text objects and shapes, and buttons that change pages,
-// in a window without a caption that is dragged by its background. The clock and the
-// page's name show in display objects on every page, and a button's script counts its
-// clicks.
+// Writes the demo presentation: five pages of 640 x 480 with colours, a picture this
+// tool paints and encodes as JPEG, a picture object that scripts move, turn and show in
+// the image pop-up (its JPEG written beside the document), an animated GIF, an effect and
+// a panorama (its JPEG written beside the document too), a video object that plays the
+// clip the build makes beside the document (demo-clip.avi), text objects and shapes, and
+// buttons that change pages, in a window without a caption that is dragged by its
+// background. The clock and the page's name show in display objects on every page, and a
+// button's script counts its clicks.
 //
 //   zvr-demo OUTPUT.zvd
 #include <algorithm>
@@ -163,6 +165,16 @@ ObjectRecord TipButton(const std::string& name, const std::string& caption, int 
   return o;
 }
 
+// A button at `left` on the bottom row, `width` wide, whose click runs `script`.
+ObjectRecord ScriptButton(const std::string& name, const std::string& caption, int left, int width,
+                          const std::string& script) {
+  ObjectRecord o = Button(name, caption, left, 0);
+  o.rect = {left, 420, left + width, 452};
+  o.withFirstScripts = true;
+  o.scripts[1] = Script(script);
+  return o;
+}
+
 // A text that shows only while the pointer is over the button that names it.
 ObjectRecord Hint(const std::string& name, const std::string& text, int top, uint32_t color) {
   ObjectRecord o = Text(name, text, 40, top, 18, color);
@@ -193,7 +205,7 @@ PageRecord Welcome() {
   p.objects = {
       Box("Banner", 2, {0, 40, kWidth, 150}, Rgb(40, 80, 160), Rgb(250, 250, 250)),
       Text("Title", "ZVR Player", 40, 60, 48, Rgb(255, 255, 255)),
-      Text("Subtitle", "A presentation in three pages", 40, 118, 20, Rgb(210, 225, 255)),
+      Text("Subtitle", "A presentation in five pages", 40, 118, 20, Rgb(210, 225, 255)),
       Box("Sun", 7, {460, 200, 600, 340}, Rgb(250, 200, 40), Rgb(200, 120, 0)),
       Text("Hint", "Drag the window by its background; Escape closes it.", 40, 360, 18, Rgb(230, 230, 230)),
       Text("Clicks", "Clicks:", 40, 200, 20, Rgb(230, 230, 230)),
@@ -209,6 +221,29 @@ PageRecord Welcome() {
   return p;
 }
 
+// The sunset made smaller by `factor`, each pixel the mean of its block.
+std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int factor, int& width, int& height) {
+  width = kWidth / factor;
+  height = kHeight / factor;
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        int sum = 0;
+        for (int dy = 0; dy < factor; ++dy)
+          for (int dx = 0; dx < factor; ++dx)
+            sum += rgb[((static_cast<size_t>(y) * factor + dy) * kWidth + x * factor + dx) * 3 + c];
+        out[(static_cast<size_t>(y) * width + x) * 3 + c] = static_cast<uint8_t>(sum / (factor * factor));
+      }
+  return out;
+}
+
+// The small picture that the Picture page's scripts move and turn, as a JPEG.
+Bytes PhotoJpeg(int& width, int& height) {
+  const std::vector<uint8_t> rgb = Shrink(PaintPicture(), 4, width, height);
+  return EncodeJpeg(rgb, width, height);
+}
+
 PageRecord Picture() {
   PageRecord p;
   p.name = "Picture";
@@ -219,11 +254,30 @@ PageRecord Picture() {
   picture.height = kHeight;
   picture.jpeg = EncodeJpeg(PaintPicture(), kWidth, kHeight);
   p.background = picture;
+  // A picture object over it, stretched to its rectangle, so that it can turn.
+  ObjectRecord photo;
+  photo.kind = 3;
+  photo.name = "Photo";
+  docwriter::PictureRecord small;
+  small.encoding = docwriter::PixelEncoding::Jpeg;
+  small.jpeg = PhotoJpeg(small.width, small.height);
+  photo.rect = {40, 90, 40 + small.width, 90 + small.height};
+  photo.slots[0] = small;
+  photo.stretched = 1;
   p.objects = {
       Text("Caption", "A picture made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
+      photo,
       Hint("BackHint", "Back to the start", 380, Rgb(255, 255, 255)),
       Hint("NextHint", "On to moving pictures", 380, Rgb(255, 255, 255)),
       TipButton("Back", "Back", 40, 10, "BackHint", "The page before"),
+      // Across the page, turned upright on the way, and back.
+      ScriptButton("Move", "Move", 170, 95,
+                   "MoveTo(\"Photo\", \"400,200,150\")\n"
+                   "RotateImageTo(\"Photo\", \"0\")\n"
+                   "MoveTo(\"Photo\", \"40,90,150\")"),
+      ScriptButton("Turn", "Turn", 272, 95, "RotateImageRel(\"Photo\", \"30\")"),
+      // The picture's file, beside the document, in the image pop-up.
+      ScriptButton("View", "View", 375, 95, "ViewImage(\"<SrcDir>\\demo-photo.jpg\", \"CENTER\")"),
       TipButton("Next", "Next", 480, 9, "NextHint", "The next page"),
   };
   // The picture burns away.
@@ -337,6 +391,28 @@ std::vector<uint8_t> PaintPanorama(int& width, int& height) {
   return rgb;
 }
 
+// A video: the clip the build makes beside the document, played and stopped by buttons.
+PageRecord Video() {
+  PageRecord p;
+  p.name = "Video";
+  p.color = Rgb(30, 30, 36);
+  ObjectRecord video;
+  video.kind = 12;
+  video.name = "Clip";
+  video.rect = {160, 90, 480, 330};
+  video.text = "<SrcDir>\\demo-clip.avi";
+  video.options = {0, 0, 0, 0, 1, 1000};  // stays at its end, loops, at its own speed
+  p.objects = {
+      Text("Heading", "A video made when the demo was built", 40, 30, 24, Rgb(255, 255, 255)),
+      video,
+      Button("Back", "Back", 40, 10),
+      ScriptButton("Play", "Play", 170, 120, "VideoPlay(\"Clip\")"),
+      ScriptButton("Stop", "Stop", 320, 120, "VideoStop(\"Clip\")"),
+      Button("Next", "Next", 480, 9),
+  };
+  return p;
+}
+
 // Moving pictures: an animated GIF, a plasma effect and a panorama to drag round.
 PageRecord Moving() {
   PageRecord p;
@@ -396,7 +472,7 @@ int main(int argc, char** argv) {
   header.backdrop = 1;
   header.backdropColor = static_cast<int>(Rgb(16, 24, 40));
   docwriter::PageManagerRecord pages;
-  pages.pages = {Welcome(), Picture(), Moving(), Shapes()};
+  pages.pages = {Welcome(), Picture(), Moving(), Video(), Shapes()};
   // The clock and the page's name: text objects named after the system variables they show.
   ObjectRecord clock = Text("CBK_Time24", "", 540, 6, 14, Rgb(255, 255, 255));
   clock.rect = {540, 6, 634, 26};
@@ -424,6 +500,15 @@ int main(int argc, char** argv) {
   pano.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
   if (!pano) {
     std::fprintf(stderr, "zvr-demo: cannot write the panorama beside %s\n", argv[1]);
+    return 1;
+  }
+  // So is the picture that the image pop-up shows.
+  int sw = 0, sh = 0;
+  const Bytes photo = PhotoJpeg(sw, sh);
+  std::ofstream photoFile(folder + "/demo-photo.jpg", std::ios::binary);
+  photoFile.write(reinterpret_cast<const char*>(photo.data()), static_cast<std::streamsize>(photo.size()));
+  if (!photoFile) {
+    std::fprintf(stderr, "zvr-demo: cannot write the photo beside %s\n", argv[1]);
     return 1;
   }
   return 0;
