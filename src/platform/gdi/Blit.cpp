@@ -132,6 +132,7 @@ void StretchToDevice(DeviceContext& dst, int dx, int dy, int dw, int dh, PixelSo
   // each source row is gathered once, into the first row that shows it, and the rows
   // after it that show it again copy that row.
   const bool direct = !footX && !footY && code == 0xCC && nBoxes == 1;
+  const bool sameWidth = adw == asw && !mirrorX;
   uint32_t* lastRow = nullptr;
   for (int y = Y0; y < Y1; ++y) {
     const int ra = my.first[static_cast<size_t>(y - Y0)] + sTop, rb = my.last[static_cast<size_t>(y - Y0)] + sTop;
@@ -142,8 +143,13 @@ void StretchToDevice(DeviceContext& dst, int dx, int dy, int dw, int dh, PixelSo
         CopyPixels(d + v0, lastRow + v0, static_cast<size_t>(v1 - v0));
       } else {
         const uint32_t* s = src.Row(ra);
-        const int* idx = colIndex.data();
-        for (int k = v0; k < v1; ++k) d[k] = s[idx[k]];
+        if (sameWidth) {
+          // One source column a destination column: the row is one run of pixels.
+          CopyPixels(d + v0, s + colIndex[static_cast<size_t>(v0)], static_cast<size_t>(v1 - v0));
+        } else {
+          const int* idx = colIndex.data();
+          for (int k = v0; k < v1; ++k) d[k] = s[idx[k]];
+        }
         cachedFirst = ra;
       }
       lastRow = d;
