@@ -20,6 +20,7 @@
 #include "player/Limits.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
+#include "player/executor/SystemVariables.h"
 
 namespace {
 
@@ -192,5 +193,15 @@ void CPlayerDlg::SearchForFiles(const std::string& folder, const std::string& ex
   }
 }
 
-// The song-list variables and their display objects come with the song list itself.
-void CPlayerDlg::PublishSongListState() {}
+// The current index, the count, and the list's total length (unknown here: empty and 0).
+void CPlayerDlg::PublishSongListState() {
+  const int count = static_cast<int>(m_songList.size());
+  m_evaluator.SetNumericVar(SongListVarNames[0], m_nSongIndex);
+  m_evaluator.SetNumericVar(SongListVarNames[1], count);
+  m_evaluator.SetStringVar(SongListVarNames[2], std::string());
+  m_evaluator.SetNumericVar(SongListVarNames[3], 0);
+  UpdateDisplayObject(SongListVarNames[0], std::to_string(m_nSongIndex));
+  UpdateDisplayObject(SongListVarNames[1], std::to_string(count));
+  UpdateDisplayObject(SongListVarNames[2], std::string());
+  UpdateDisplayObject(SongListVarNames[3], std::string());
+}

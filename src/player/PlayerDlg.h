@@ -262,6 +262,12 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void SearchForFiles(const std::string& folder, const std::string& extensions);
   // The song list's variables and display objects.
   void PublishSongListState();
+  // ---- song lists (SongListState.cpp)
+  // Replaces the song list by the entries of a list file, in the format the type names
+  // (else the extension's, else TXT); publishes the state, also when the file failed.
+  void LoadSongList(const std::string& path, const std::string& type);
+  // Writes the entries to a list file, CR LF between them; FALSE when it cannot be made.
+  BOOL SaveSongList(const std::string& path, const std::vector<std::string>& entries);
   // The font files the presentation installed, in order.
   std::vector<std::string> m_installedFonts;
 

@@ -1,0 +1,29 @@
+// The player window's song list read from and written to list files.
+#include <string>
+#include <vector>
+
+#include "platform/framework/Archive.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/PathView.h"
+#include "player/PlayerDlg.h"
+#include "player/SongList.h"
+
+void CPlayerDlg::LoadSongList(const std::string& path, const std::string& type) {
+  m_songList.clear();
+  const songlist::ListFormat format = songlist::ChooseListFormat(type, path);
+  std::string text;
+  const songlist::ReadStatus status = songlist::ReadListFile(path, &text);
+  if (status == songlist::ReadStatus::TooBig) platform::AfxMessageBox(songlist::kListFileTooBig, MB_OK);
+  if (status == songlist::ReadStatus::Ok)
+    m_songList = songlist::ParseListText(text, format, songlist::ListFolder(path), true);
+  // Published after a failure too, so that the count shows the emptied list.
+  PublishSongListState();
+}
+
+BOOL CPlayerDlg::SaveSongList(const std::string& path, const std::vector<std::string>& entries) {
+  const std::optional<std::string> unixPath = platform::ToUnixPathForCreate(path);
+  CDiskFile file;
+  if (!unixPath || !file.OpenForWriting(*unixPath, false)) return FALSE;
+  const std::string text = songlist::ListText(entries, false);
+  return file.Write(text.data(), text.size()) ? TRUE : FALSE;
+}
