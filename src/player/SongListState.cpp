@@ -6,16 +6,16 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/PathView.h"
 #include "player/PlayerDlg.h"
-#include "player/SongList.h"
+#include "document/ListFile.h"
 
 void CPlayerDlg::LoadSongList(const std::string& path, const std::string& type) {
   m_songList.clear();
-  const songlist::ListFormat format = songlist::ChooseListFormat(type, path);
+  const listfile::ListFormat format = listfile::ChooseListFormat(type, path);
   std::string text;
-  const songlist::ReadStatus status = songlist::ReadListFile(path, &text);
-  if (status == songlist::ReadStatus::TooBig) platform::AfxMessageBox(songlist::kListFileTooBig, MB_OK);
-  if (status == songlist::ReadStatus::Ok)
-    m_songList = songlist::ParseListText(text, format, songlist::ListFolder(path), true);
+  const listfile::ReadStatus status = listfile::ReadListFile(path, &text);
+  if (status == listfile::ReadStatus::TooBig) platform::AfxMessageBox(listfile::kListFileTooBig, MB_OK);
+  if (status == listfile::ReadStatus::Ok)
+    m_songList = listfile::ParseListText(text, format, listfile::ListFolder(path), true);
   // Published after a failure too, so that the count shows the emptied list.
   PublishSongListState();
 }
@@ -24,6 +24,6 @@ BOOL CPlayerDlg::SaveSongList(const std::string& path, const std::vector<std::st
   const std::optional<std::string> unixPath = platform::ToUnixPathForCreate(path);
   CDiskFile file;
   if (!unixPath || !file.OpenForWriting(*unixPath, false)) return FALSE;
-  const std::string text = songlist::ListText(entries, false);
+  const std::string text = listfile::ListText(entries, false);
   return file.Write(text.data(), text.size()) ? TRUE : FALSE;
 }

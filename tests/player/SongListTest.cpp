@@ -17,7 +17,7 @@
 #include "platform/win32/PathView.h"
 #include "player/PlayerApp.h"
 #include "player/PlayerDlg.h"
-#include "player/SongList.h"
+#include "document/ListFile.h"
 #include "support/PlayerTestSupport.h"
 #include "support/ScriptText.h"
 #include "support/TempDir.h"
@@ -157,7 +157,7 @@ TEST_F(SongLists, ListFilesInTheirFormats) {
 
 TEST_F(SongLists, TheSizeLimitAndAFailedLoadEmptyTheListAndPublish) {
   Open("");
-  m_drive.WriteFile("lists/max.m3l", std::string(songlist::kMaxListFileSize - 1, 'x') + "\n");
+  m_drive.WriteFile("lists/max.m3l", std::string(listfile::kMaxListFileSize - 1, 'x') + "\n");
   m_dlg.LoadSongList("C:\\lists\\max.m3l", "");
   EXPECT_EQ(m_dlg.m_songList.size(), 1u);
   EXPECT_TRUE(platform::headless::ShownMessageBoxes().empty());
@@ -166,13 +166,13 @@ TEST_F(SongLists, TheSizeLimitAndAFailedLoadEmptyTheListAndPublish) {
     const char* path;
     bool tooBig;
   } failures[] = {{"C:\\lists\\big.m3l", true}, {"C:\\lists\\missing.m3l", false}, {"C:\\lists", false}};
-  m_drive.WriteFile("lists/big.m3l", std::string(songlist::kMaxListFileSize + 1, 'x'));
+  m_drive.WriteFile("lists/big.m3l", std::string(listfile::kMaxListFileSize + 1, 'x'));
   for (const auto& f : failures) {
     SCOPED_TRACE(f.path);
     m_dlg.m_songList = {"a", "b", "c"};
     m_dlg.PublishSongListState();
     ASSERT_EQ(Shown("CBK_NumInList"), "3");
-    if (f.tooBig) platform::headless::ExpectMessageBox(IDOK, songlist::kListFileTooBig);
+    if (f.tooBig) platform::headless::ExpectMessageBox(IDOK, listfile::kListFileTooBig);
     m_dlg.LoadSongList(f.path, "");
     EXPECT_TRUE(m_dlg.m_songList.empty());
     EXPECT_EQ(Num("CBK_NumInList"), 0);

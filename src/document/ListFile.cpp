@@ -1,5 +1,5 @@
 // List files: reading, the four formats, and the text written back.
-#include "player/SongList.h"
+#include "document/ListFile.h"
 
 #include <cstring>
 #include <optional>
@@ -8,7 +8,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/PathView.h"
 
-namespace songlist {
+namespace listfile {
 
 ReadStatus ReadListFile(const std::string& path, std::string* text) {
   text->clear();
@@ -124,4 +124,4 @@ std::string ListText(const std::vector<std::string>& entries, bool bFinalBreak) 
   return text;
 }
 
-}  // namespace songlist
+}  // namespace listfile

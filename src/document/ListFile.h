@@ -1,10 +1,10 @@
-// List files: the formats the song list and list boxes read, and the text written back.
+// List files: the formats that song lists and list boxes read, and the text written back.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace songlist {
+namespace listfile {
 
 enum class ListFormat { Pls, M3u, M3l, Txt };
 
@@ -38,4 +38,4 @@ std::string ListFolder(const std::string& path);
 // The entries one per line; with bFinalBreak the last line ends with CR LF too.
 std::string ListText(const std::vector<std::string>& entries, bool bFinalBreak);
 
-}  // namespace songlist
+}  // namespace listfile
