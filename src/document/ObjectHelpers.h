@@ -18,6 +18,7 @@
 #include "platform/win32/Types.h"
 
 struct ImageSlot;
+class CListBoxItems;
 class CPageObject;
 class IPlayerWindow;
 
@@ -162,6 +163,12 @@ class IListBoxWindow : public IHostedWindow {
   virtual void Repaint() {}
   // The list's own window, which may hold the keyboard focus; null while there is none.
   virtual HWND GetListWindow() const { return nullptr; }
+  // The items and rows the window shows, which the list commands change; null without.
+  virtual CListBoxItems* GetItemStore() { return nullptr; }
+  // The colours of the store were changed: the window takes them and repaints.
+  virtual void ApplyColors() {}
+  // The store's drop flag was changed.
+  virtual void UpdateDropAcceptance() {}
 };
 
 // Kind 18: the panorama viewer, one window for the whole document.

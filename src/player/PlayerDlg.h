@@ -25,6 +25,7 @@
 #include "script/Evaluator.h"
 
 class CArchive;
+class CListBoxItems;
 class CImagePopup;
 class CTransitionWnd;
 class CBackdropDlg;
@@ -329,6 +330,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::optional<LineResult> SystemCommand(CScriptRun& run, const CScriptLine& line);   // SystemCommands.cpp
   std::optional<LineResult> MediaCommand(CScriptRun& run, const CScriptLine& line);    // MediaCommands.cpp
   std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp
+  void ListBoxCommand(CScriptRun& run, const CScriptLine& line, CListBoxItems& items);  // ListCommands.cpp
   std::optional<LineResult> VideoCommand(CScriptRun& run, const CScriptLine& line);    // VideoCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;

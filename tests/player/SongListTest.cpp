@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "document/ListBoxItems.h"
+#include "document/ObjectHelpers.h"
 #include "document/ObjectKind.h"
 #include "document/PageObject.h"
 #include "platform/headless/Headless.h"
@@ -333,6 +335,185 @@ TEST_F(SongLists, ASavedListComesBackWithItsFolderAsM3lAndUnchangedAsText) {
   EXPECT_TRUE(Run());
   EXPECT_EQ(Str("t$"), "z.mp3");
   EXPECT_EQ(m_dlg.m_songList, (Entries{"C:\\lists\\x.mp3", "D:\\y.mp3", "C:\\lists\\z.mp3"}));
+}
+
+// A list box window that only holds its items and counts what it was asked to do.
+class FakeListBox : public IListBoxWindow {
+ public:
+  BOOL HasWindow() const override { return TRUE; }
+  void SetVisibleRegion(HRGN, int, int) override {}
+  CListBoxItems* GetItemStore() override { return &m_items; }
+  void LayoutColumns() override { ++m_nLayouts; }
+  void ApplyColors() override { ++m_nColorChanges; }
+  void UpdateDropAcceptance() override { ++m_nDropChanges; }
+  CListBoxItems m_items;
+  int m_nLayouts = 0, m_nColorChanges = 0, m_nDropChanges = 0;
+};
+
+class ListBoxCommands : public SongLists {
+ protected:
+  // Opens the window with one script object per case and the list box "Box", which
+  // counts its selection script's runs in sel.
+  void OpenCases(const std::vector<std::string>& scripts) {
+    ObjectRecord box;
+    box.kind = OBJ_LIST_BOX;
+    box.name = "Box";
+    box.rect = {10, 10, 100, 80};
+    box.withFirstScripts = true;
+    box.scripts[5] = testsupport::ScriptFromLines("sel = sel + 1");
+    std::vector<ObjectRecord> objects = {box};
+    for (size_t k = 0; k < scripts.size(); ++k) objects.push_back(Scripted("Case" + std::to_string(k), scripts[k]));
+    Open("", objects);
+    CPageObject* o = m_dlg.FindObject("Box", TRUE);
+    ASSERT_NE(o, nullptr);
+    auto window = std::make_unique<FakeListBox>();
+    m_box = window.get();
+    o->m_pListBox = std::move(window);
+  }
+  Entries Rows() const {
+    Entries t;
+    for (int r = 0; r < m_box->m_items.RowCount(); ++r) {
+      const ListItem* i = m_box->m_items.RowItem(r);
+      t.push_back(i->text + "=" + i->value + "@" + i->time);
+    }
+    return t;
+  }
+  FakeListBox* m_box = nullptr;
+};
+
+TEST_F(ListBoxCommands, AddItemFillsTheListFromEachKindOfSource) {
+  m_drive.WriteFile("lists/x.m3u", "#EXTM3U\r\n#EXTINF:1,a\r\na.mp3\r\n");
+  const struct {
+    const char* name;
+    const char* script;
+    Entries rows;
+  } cases[] = {
+      {"the song list", "ListBoxAddItem(\"Box\", \"<List>\")",
+       {"song=C:\\m\\song.mp3@unkn.", "bare=C:\\m.d\\bare@unkn.", "x.y=x.y@unkn.",
+        "C:\\m\\.mp3=C:\\m\\.mp3@unkn."}},
+      {"its second entry", "ListBoxAddItem(\"Box\", \"<List>2\")", {"bare=C:\\m.d\\bare@unkn."}},
+      {"past its end", "ListBoxAddItem(\"Box\", \"<List>9\")", {}},
+      {"an array", "n$[1] = 'a'\nn$[2] = ''\nn$[3] = 'c'\nListBoxAddItem(\"Box\", \"n$[]\")", {"a=@unkn.", "c=@unkn."}},
+      {"a variable split", "l$ = 'p;q;r'\nListBoxAddItem(\"Box\", \"l$,;\")", {"p=@unkn.", "q=@unkn."}},
+      {"a list file", "ListBoxAddItem(\"Box\", \"C:\\lists\\x.m3u\")",
+       {"#EXTM3U=@", "#EXTINF:1,a=@", "a.mp3=@"}},
+      {"a missing file", "ListBoxAddItem(\"Box\", \"C:\\lists\\none.m3u\")", {"C:\\lists\\none.m3u=@unkn."}},
+      {"a string", "s$ = 'shown'\nListBoxAddItem(\"Box\", \"STRING:s$\")", {"shown=@unkn."}},
+      {"reset", "ListBoxAddItem(\"Box\", \"STRING:x\")\nListBoxAddItem(\"Box\", \"RESET\")", {}},
+      {"randomize adds nothing", "ListBoxAddItem(\"Box\", \"RANDOMIZE\")", {}},
+      {"only commas", "ListBoxAddItem(\"Box\", \",,\")", {}},
+  };
+  std::vector<std::string> scripts;
+  for (const auto& c : cases) scripts.push_back(c.script);
+  OpenCases(scripts);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    m_dlg.m_songList = {"C:\\m\\song.mp3", "C:\\m.d\\bare", "x.y", "C:\\m\\.mp3"};
+    m_box->m_items.DeleteAll();
+    EXPECT_TRUE(Run("Case" + std::to_string(k)));
+    EXPECT_EQ(Rows(), cases[k].rows);
+  }
+}
+
+TEST_F(ListBoxCommands, ItemCommandsSortingReadingAndParameters) {
+  const struct {
+    const char* name;
+    const char* script;
+    Entries rows;
+    int selectionRuns;
+  } cases[] = {
+      {"delete 0 and -2", "ListBoxDeleteItem(\"Box\", \"0\")\nListBoxDeleteItem(\"Box\", \"-2\")",
+       {"b=vb@1:00", "a=va@2:00", "c=vc@0:30"}, 0},
+      {"delete the second", "ListBoxDeleteItem(\"Box\", \"1+1\")", {"b=vb@1:00", "c=vc@0:30"}, 0},
+      {"delete all", "ListBoxDeleteItem(\"Box\", \"-1\")", {}, 0},
+      {"sort by name", "ListBoxSortItems(\"Box\", \"NAME\")", {"a=va@2:00", "b=vb@1:00", "c=vc@0:30"}, 0},
+      {"sort name in small letters", "ListBoxSortItems(\"Box\", \"name\")", {"b=vb@1:00", "a=va@2:00", "c=vc@0:30"}, 0},
+      {"sort by time", "ListBoxSortItems(\"Box\", \"TIME\")", {"c=vc@0:30", "b=vb@1:00", "a=va@2:00"}, 0},
+      {"reverse", "ListBoxSortItems(\"Box\", \"REVERSE\")", {"c=vc@0:30", "a=va@2:00", "b=vb@1:00"}, 0},
+      {"select and deselect", "ListBoxSelectItem(\"Box\", \"2\")\nListBoxDeselectItem(\"Box\", \"2\")",
+       {"b=vb@1:00", "a=va@2:00", "c=vc@0:30"}, 2},
+      {"select twice, out of range", "ListBoxSelectItem(\"Box\", \"1\")\nListBoxSelectItem(\"Box\", \"1\")\n"
+       "ListBoxSelectItem(\"Box\", \"4\")", {"b=vb@1:00", "a=va@2:00", "c=vc@0:30"}, 1},
+      {"move", "ListBoxSelectItem(\"Box\", \"1\")\nListBoxMoveItem(\"Box\", \"3\")",
+       {"c=vc@0:30", "a=va@2:00", "b=vb@1:00"}, 1},
+      {"move with none selected", "ListBoxMoveItem(\"Box\", \"3\")", {"b=vb@1:00", "a=va@2:00", "c=vc@0:30"}, 0},
+  };
+  std::vector<std::string> scripts;
+  for (const auto& c : cases) scripts.push_back(c.script);
+  OpenCases(scripts);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].name);
+    m_box->m_items.DeleteAll();
+    m_box->m_items.AddItem("b", "vb", "1:00");
+    m_box->m_items.AddItem("a", "va", "2:00");
+    m_box->m_items.AddItem("c", "vc", "0:30");
+    m_dlg.m_evaluator.SetNumericVar("sel", 0);
+    EXPECT_TRUE(Run("Case" + std::to_string(k)));
+    EXPECT_EQ(Rows(), cases[k].rows);
+    EXPECT_EQ(Num("sel"), cases[k].selectionRuns);
+  }
+}
+
+TEST_F(ListBoxCommands, GetItemsWritesVariablesOrAppendsToTheSongList) {
+  OpenCases({"t$ = 'keep'\nListBoxGetItems(\"Box\", \"t,i$,;,n\")\nListBoxGetItems(\"Box\", \"t$,i$,;,n\")\n"
+             "ListBoxSelectItem(\"Box\", \"2\")\nListBoxGetSelectedItems(\"Box\", \"s$,j$,/,m\")",
+             "ListBoxGetItems(\"Box\", \"<List>\")",
+             "SongListSave(\"Box\", \"C:\\lists\\box.m3l\")"});
+  m_box->m_items.AddItem("one", "C:\\a#b.mp3", "");
+  m_box->m_items.AddText("two");
+  m_box->m_items.AddItem("three", "<SrcDir>x", "");
+  EXPECT_TRUE(Run("Case0"));
+  EXPECT_EQ(Str("t$"), "C:\\a#b.mp3;two;<SrcDir>x;");
+  EXPECT_EQ(Str("i$"), "1;2;3;");
+  EXPECT_EQ(Num("n"), 3);
+  EXPECT_EQ(Str("s$"), "two/");
+  EXPECT_EQ(Str("j$"), "2/");
+  EXPECT_EQ(Num("m"), 1);
+
+  m_dlg.m_songList = {"first"};
+  EXPECT_TRUE(Run("Case1"));
+  const std::string src = m_dlg.ExpandPathMacros("<SrcDir>");
+  EXPECT_EQ(m_dlg.m_songList, (Entries{"first", "C:\\a#b.mp3", "two", src + "x"}));
+  EXPECT_EQ(Num("CBK_NumInList"), 4);
+
+  EXPECT_TRUE(Run("Case2"));
+  EXPECT_EQ(TempDir::ReadFile(m_drive / "lists/box.m3l"), "C:\\a#b.mp3\r\ntwo\r\n" + src + "x");
+}
+
+TEST_F(ListBoxCommands, ParametersSetFlagsColoursAndColumns) {
+  OpenCases({"ListBoxParam(\"Box\", \"numbers=off\")", "ListBoxParam(\"Box\", \"Numbers=on\")",
+             "ListBoxParam(\"Box\", \"times=off\")", "ListBoxParam(\"Box\", \"drag&drop\")",
+             "ListBoxParam(\"Box\", \"drag&drop=off\")", "ListBoxParam(\"Box\", \"background=255,0,0\")",
+             "ListBoxParam(\"Box\", \"text=CBK_SelColor\")",
+             "ListBoxParam(\"Box\", \"text=300,256\")", "ListBoxParam(\"Box\", \"idtags=on\")",
+             "ListBoxParam(\"Box\", \"background\")"});
+  CListBoxItems& items = m_box->m_items;
+  EXPECT_TRUE(Run("Case0"));
+  EXPECT_TRUE(items.m_bHideNumbers);
+  EXPECT_EQ(m_box->m_nLayouts, 1);
+  EXPECT_TRUE(Run("Case1"));
+  EXPECT_FALSE(items.m_bHideNumbers);
+  EXPECT_TRUE(Run("Case2"));
+  EXPECT_TRUE(items.m_bHideTimes);
+  EXPECT_TRUE(Run("Case3"));
+  EXPECT_TRUE(items.m_bAcceptDrops);
+  EXPECT_TRUE(Run("Case4"));
+  EXPECT_FALSE(items.m_bAcceptDrops);
+  EXPECT_EQ(m_box->m_nDropChanges, 2);
+  EXPECT_TRUE(Run("Case5"));
+  EXPECT_EQ(items.m_crBack, 0x0000FFu);
+  m_dlg.m_evaluator.SetStringVar("CBK_SelColor", "1,2,3");
+  EXPECT_TRUE(Run("Case6"));
+  EXPECT_EQ(items.m_crText, 0x030201u);
+  EXPECT_TRUE(Run("Case7"));
+  EXPECT_EQ(items.m_crText, 0x00002Cu);
+  EXPECT_EQ(m_box->m_nColorChanges, 3);
+  EXPECT_TRUE(Run("Case8"));
+  EXPECT_TRUE(items.m_bShowProgress);
+  // A colour key without "=" is nothing.
+  EXPECT_TRUE(Run("Case9"));
+  EXPECT_EQ(items.m_crBack, 0x0000FFu);
+  EXPECT_EQ(m_box->m_nColorChanges, 3);
 }
 
 }  // namespace

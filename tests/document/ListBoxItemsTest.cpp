@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "media/ListBoxItems.h"
+#include "document/ListBoxItems.h"
 #include "platform/headless/Headless.h"
 #include "platform/win32/Crt.h"
 #include "platform/win32/MessageBox.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/ListFile.h"
+#include "platform/win32/Types.h"
 
 struct ListItem {
   std::string text;
@@ -85,6 +86,15 @@ class CListBoxItems {
   bool m_bHideTimes = false;
   // The current row, -1 for none.
   int m_nCurrent = -1;
+  // Files dropped from the shell are taken; the list repaints after each song-list entry
+  // added; accurate MPEG timing (kept, nothing reads it).
+  bool m_bAcceptDrops = false;
+  bool m_bShowProgress = false;
+  bool m_bMpegAccurate = false;
+  // Several rows may be selected.
+  bool m_bMultiSelect = false;
+  COLORREF m_crBack = 0xFFFFFF;
+  COLORREF m_crText = 0;
 
  private:
   struct Row {

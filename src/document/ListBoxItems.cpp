@@ -1,4 +1,4 @@
-#include "media/ListBoxItems.h"
+#include "document/ListBoxItems.h"
 
 #include <algorithm>
 #include <cstdio>
