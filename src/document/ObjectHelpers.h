@@ -43,6 +43,8 @@ class IScrollTextBox {
   // The arrow repeat: while an arrow is held, the first visible line moves one line
   // towards it.
   virtual void StepHeldArrow() {}
+  // True while a press holds an arrow, which repeats on the scrolling timer.
+  virtual BOOL IsArrowHeld() const { return FALSE; }
 };
 
 // Kind 22: an editable text field bound to variables.
@@ -69,6 +71,9 @@ class ITextField {
   // A key pressed (a virtual-key code) and a character typed.
   virtual void OnKeyDown(UINT /*key*/) {}
   virtual void OnChar(UINT /*ch*/) {}
+  // The width of the window the field is drawn in: a growing field stops taking
+  // characters once its right edge passes it less 10 pixels.
+  virtual void SetClientWidth(int /*width*/) {}
 };
 
 // Kind 20: what an animated effect is made with on its first drawing.

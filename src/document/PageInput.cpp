@@ -7,6 +7,7 @@
 #include "document/Page.h"
 #include "document/TimerIds.h"
 #include "platform/win32/Gdi.h"
+#include "platform/win32/Window.h"
 
 namespace {
 
@@ -55,28 +56,35 @@ BOOL CPage::StepEffects(HRGN region) {
   return any;
 }
 
-CPageObject* CPage::InputBoxKey(IPlayerWindow*, UINT nKey, BOOL bKeyDown) {
+CPageObject* CPage::InputBoxKey(IPlayerWindow* pPlayer, UINT nKey, BOOL bKeyDown) {
   for (const auto& p : m_objects) {
     CPageObject& o = *p;
     if (o.m_bHidden || !HasFocusedField(o)) continue;
+    RECT client{0, 0, 0, 0};
+    if (pPlayer && GetClientRect(pPlayer->GetWindowHandle(), &client)) o.m_pTextField->SetClientWidth(client.right);
     if (bKeyDown)
       o.m_pTextField->OnKeyDown(nKey);
     else
       o.m_pTextField->OnChar(nKey);
+    if (pPlayer) pPlayer->InvalidateRect(o.m_rect, TRUE);
     return p.get();
   }
   return nullptr;
 }
 
-void CPage::DeactivateInputBoxes(IPlayerWindow*) {
-  for (const auto& p : m_objects)
-    if (HasFocusedField(*p)) p->m_pTextField->KillFocus();
+void CPage::DeactivateInputBoxes(IPlayerWindow* pPlayer) {
+  for (const auto& p : m_objects) {
+    if (!HasFocusedField(*p)) continue;
+    p->m_pTextField->KillFocus();
+    if (pPlayer) pPlayer->InvalidateRect(p->m_rect, TRUE);
+  }
 }
 
-CPageObject* CPage::FocusNextInputBox(IPlayerWindow*) {
-  auto focus = [this](CPageObject& box) {
+CPageObject* CPage::FocusNextInputBox(IPlayerWindow* pPlayer) {
+  auto focus = [this, pPlayer](CPageObject& box) {
     box.m_pTextField->SetFocus();
     box.m_pTextField->SelectAll();
+    if (pPlayer) pPlayer->InvalidateRect(box.m_rect, TRUE);
     m_pFocusInput = &box;
     return &box;
   };
@@ -91,6 +99,7 @@ CPageObject* CPage::FocusNextInputBox(IPlayerWindow*) {
     if (passedFocus && o.m_pTextField) return focus(o);
     if (HasFocusedField(o)) {
       o.m_pTextField->KillFocus();
+      if (pPlayer) pPlayer->InvalidateRect(o.m_rect, TRUE);
       m_pFocusInput = nullptr;
       passedFocus = true;
     }

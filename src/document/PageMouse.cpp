@@ -88,7 +88,10 @@ void CPage::ResetHoverState() {
 CPageObject* CPage::OnMouseMove(IPlayerWindow* pPlayer, int x, int y, CPageManager* pManager, BOOL bAllowScripts) {
   CPageObject* o = ObjectFromPoint(x, y);
   if (o && o->m_nKind == OBJ_INPUT_BOX) {
-    if (o->m_pTextField) o->m_pTextField->OnMouseMove(x, y);
+    if (o->m_pTextField) {
+      o->m_pTextField->OnMouseMove(x, y);
+      if (pPlayer && o->m_pTextField->HasFocus()) pPlayer->InvalidateRect(o->m_rect, TRUE);
+    }
     return o;
   }
   docrect::Marks marks;
@@ -149,6 +152,7 @@ CPageObject* CPage::OnLButtonDown(IPlayerWindow* pPlayer, int x, int y, CPageMan
   m_bScrollDrag = 0;
   if (m_pFocusInput && m_pFocusInput != o) {
     if (m_pFocusInput->m_pTextField) m_pFocusInput->m_pTextField->KillFocus();
+    if (pPlayer) pPlayer->InvalidateRect(m_pFocusInput->m_rect, TRUE);
     m_pFocusInput = nullptr;
   }
   if (!o) {
@@ -162,6 +166,7 @@ CPageObject* CPage::OnLButtonDown(IPlayerWindow* pPlayer, int x, int y, CPageMan
   } else if (o->m_nKind == OBJ_INPUT_BOX) {
     if (o->m_pTextField) {
       o->m_pTextField->OnLButtonDown(x, y);
+      if (pPlayer) pPlayer->InvalidateRect(o->m_rect, TRUE);
       m_pFocusInput = o;
     }
     return o;

@@ -367,6 +367,8 @@ BOOL CPageObject::ScrollTextPress(int x, int y, IPlayerWindow* pPlayer) {
     drag = m_pScrollText->Press(rx, docrect::Sat(int64_t(y) + m_ptDrawOffset.y - m_rect.top));
     // Left of the 15-pixel arrow column the press drags the text itself.
     m_bTextDragging = int64_t(rx) <= int64_t(m_rect.right) - m_rect.left - 15 ? 1 : 0;
+    // A held arrow repeats: first after 200 ms, then at the page's pace.
+    if (pPlayer && m_pScrollText->IsArrowHeld()) pPlayer->SetTimer(doctimers::kScrollText, doctimers::kScrollTextDelay);
   }
   if (pPlayer) pPlayer->InvalidateRect(m_rect, TRUE);
   return drag;

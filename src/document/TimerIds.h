@@ -25,6 +25,7 @@ inline constexpr UINT kEffectFrame = 100;
 // The arrow repeat of a scrolling text: 200 ms after the press, then every 50 ms.
 inline constexpr UINT kScrollText = 200;
 inline constexpr UINT kScrollTextRepeat = 50;
+inline constexpr UINT kScrollTextDelay = 200;
 // The position of the playing video.
 inline constexpr UINT kVideoTime = 502;
 

@@ -6,13 +6,17 @@
 #include "media/EffectGenerator.h"
 #include "media/GifDecoder.h"
 #include "media/PanoramaWnd.h"
+#include "media/ScrollTextBox.h"
+#include "media/TextField.h"
 #include "document/DocumentHost.h"
 #include "document/PageObject.h"
 #include "media/VideoWindow.h"
 
-std::unique_ptr<IScrollTextBox> CMediaFactory::CreateScrollTextBox() { return nullptr; }
+std::unique_ptr<IScrollTextBox> CMediaFactory::CreateScrollTextBox() { return std::make_unique<CScrollTextBox>(); }
 
-std::unique_ptr<ITextField> CMediaFactory::CreateTextField(const std::string&) { return nullptr; }
+std::unique_ptr<ITextField> CMediaFactory::CreateTextField(const std::string& text) {
+  return std::make_unique<CTextField>(text);
+}
 
 std::unique_ptr<IEffectGenerator> CMediaFactory::CreateEffect(const EffectSetup& setup) {
   // The sizes come from the document: a frame of no pixels makes no effect.
