@@ -570,6 +570,8 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void OnRButtonUp(UINT nFlags, POINT point) override;
   BOOL OnSetCursor(HWND hWnd, UINT nHitTest, UINT message) override;
   void OnTimer(UINT_PTR nIDEvent) override;
+  // PlayerDlgInput.cpp: the keyboard sink's part: keys and characters for the edited input box.
+  BOOL SinkInputBoxKey(MSG* pMsg);
   void OnKillFocus(HWND hNewWnd) override;
 
  private:

@@ -349,7 +349,38 @@ BOOL CPlayerDlg::OnSetCursor(HWND hWnd, UINT nHitTest, UINT message) {
 
 // ---- keys
 
+namespace {
+
+// True while an input box of the page is being edited: the window then stands in for
+// the keyboard sink, an invisible child that the toolkit could not give the focus.
+bool EditingInputBox(const CPage* page) {
+  if (page == nullptr) return false;
+  for (const auto& o : page->m_objects)
+    if (o->m_nKind == OBJ_INPUT_BOX && o->m_pTextField && o->m_pTextField->HasFocus()) return true;
+  return false;
+}
+
+}  // namespace
+
+BOOL CPlayerDlg::SinkInputBoxKey(MSG* pMsg) {
+  if (!EditingInputBox(m_pageManager.GetCurrentPage())) return FALSE;
+  if (pMsg->message == WM_CHAR) {
+    OnInputBoxKey(static_cast<UINT>(pMsg->wParam), TRUE);
+    return TRUE;
+  }
+  if (pMsg->message != WM_KEYDOWN) return FALSE;
+  const UINT key = static_cast<UINT>(pMsg->wParam);
+  if (key == VK_TAB && FocusNextInputBox()) return FALSE;
+  if (key == VK_ESCAPE)
+    EndInputBoxEdit();
+  else
+    OnInputBoxKey(key, FALSE);
+  // The key-down goes on to the key scripts and its translation into a character.
+  return FALSE;
+}
+
 BOOL CPlayerDlg::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg != nullptr && SinkInputBoxKey(pMsg)) return TRUE;
   if (pMsg != nullptr && (pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN)) {
     KeyScript(static_cast<UINT>(pMsg->wParam), nullptr);
     // Enter goes to the control that has the focus and never ends the dialog; the

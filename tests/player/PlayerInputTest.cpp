@@ -4,6 +4,7 @@
 // and the pump of a waiting script.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "document/HelperFakes.h"
 #include "document/ObjectKind.h"
 #include "document/Page.h"
+#include "media/TextField.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
 #include "platform/gdi/WindowFrames.h"
@@ -948,6 +950,69 @@ TEST_F(PlayerInput, InputBoxKeysGoToTheFocusedBoxAndTabMovesOn) {
   // Without a focused box the keys go nowhere.
   m_dlg.OnInputBoxKey('y', TRUE);
   EXPECT_EQ(m_log, Strings{});
+}
+
+// Keys as the user types them, through the window's key handling into real fields:
+// characters are inserted and the box's variables follow; Tab moves to the next box,
+// Esc ends the edit, and keys without an edited box reach no field.
+TEST_F(PlayerInput, TypedKeysEditTheFocusedFieldAndSetItsVariables) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("Name", {0, 0, 150, 20}, OBJ_INPUT_BOX),
+                              Clickable("Count", {0, 30, 150, 50}, OBJ_INPUT_BOX)})};
+  Open(Header(), pages);
+  CPageObject* name = Object("Name");
+  CPageObject* count = Object("Count");
+  name->m_strActionParam[0] = "name$";
+  count->m_strActionParam[0] = "count$";
+  count->m_strActionParam[1] = "count";
+  count->m_nOption3 = 1;
+  for (CPageObject* o : {name, count}) {
+    o->m_pTextField = std::make_unique<CTextField>("");
+    o->m_pTextField->SetRect(o->m_rect);
+    o->m_pTextField->SetInputKind(o->m_nOption3);
+  }
+  auto type = [&](const std::string& text) {
+    for (char c : text) {
+      hl::KeyInput(WM_KEYDOWN, static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(c))), c);
+      Pump();
+      hl::KeyInput(WM_KEYUP, static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(c))));
+      Pump();
+    }
+  };
+  auto str = [&](const char* var) {
+    std::string v;
+    m_dlg.m_evaluator.GetStringVar(var, v);
+    return v;
+  };
+  // Nothing is edited yet: typing changes no field.
+  type("zz");
+  EXPECT_EQ(name->m_pTextField->GetText(), "");
+
+  name->m_pTextField->SetFocus();
+  type("ab");
+  Key(VK_LEFT);
+  type("x");
+  Key(VK_END);
+  Key(VK_BACK);
+  EXPECT_EQ(name->m_pTextField->GetText(), "ax");
+  EXPECT_EQ(str("name$"), "ax");
+
+  Key(VK_TAB);
+  EXPECT_FALSE(name->m_pTextField->HasFocus());
+  ASSERT_TRUE(count->m_pTextField->HasFocus());
+  type("4a2");
+  EXPECT_EQ(count->m_pTextField->GetText(), "42");
+  double value = 0;
+  EXPECT_TRUE(m_dlg.m_evaluator.GetNumericVar("count", value));
+  EXPECT_EQ(value, 42);
+
+  // A Tab goes round to the first box; Esc ends the edit.
+  Key(VK_TAB);
+  EXPECT_TRUE(name->m_pTextField->HasFocus());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(name->m_pTextField->HasFocus());
+  type("q");
+  EXPECT_EQ(name->m_pTextField->GetText(), "ax");
 }
 
 TEST_F(PlayerInput, LosingTheFocusEndsEditingOnlyOnTheDesktop) {
