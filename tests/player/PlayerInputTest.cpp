@@ -13,6 +13,8 @@
 #include "document/HelperFakes.h"
 #include "document/ObjectKind.h"
 #include "document/Page.h"
+#include "media/ScrollTextBox.h"
+#include "support/GdiCanvas.h"
 #include "media/TextField.h"
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
@@ -950,6 +952,56 @@ TEST_F(PlayerInput, InputBoxKeysGoToTheFocusedBoxAndTabMovesOn) {
   // Without a focused box the keys go nowhere.
   m_dlg.OnInputBoxKey('y', TRUE);
   EXPECT_EQ(m_log, Strings{});
+}
+
+// A held arrow of a scrolling text moves a line at the press, then once after 200 ms
+// and every 50 ms while held; the release stops it. The thumb drags the text.
+TEST_F(PlayerInput, AHeldScrollArrowRepeatsOnTheVirtualClock) {
+  PageManagerRecord pages;
+  pages.pages = {Page("One", {Clickable("Text", {0, 0, 100, 80}, OBJ_SCROLL_TEXT)})};
+  Open(Header(), pages);
+  CPageObject* o = Object("Text");
+  auto box = std::make_unique<CScrollTextBox>();
+  CScrollTextBox* b = box.get();
+  std::string text;
+  for (int i = 0; i < 59; ++i) text += "line\r\n";
+  b->SetText(text + "end");
+  o->m_pScrollText = std::move(box);
+  // Drawn as the page draws it: the text area and the 15-pixel column.
+  zvrtest::GdiCanvas canvas(100, 80);
+  auto draw = [&] {
+    b->Layout(0, 0, 0, 85, 80);
+    b->Draw(canvas.dc(), 0);
+  };
+  draw();
+  ASSERT_TRUE(b->HasScrollBar());
+
+  Press({92, 76});  // the down arrow
+  EXPECT_EQ(b->FirstLine(), 1);
+  hl::AdvanceClock(199);
+  Pump();
+  EXPECT_EQ(b->FirstLine(), 1);
+  hl::AdvanceClock(1);
+  Pump();
+  EXPECT_EQ(b->FirstLine(), 2);
+  hl::AdvanceClock(49);
+  Pump();
+  EXPECT_EQ(b->FirstLine(), 2);
+  hl::AdvanceClock(1);
+  Pump();
+  EXPECT_EQ(b->FirstLine(), 3);
+  Release({92, 76});
+  hl::AdvanceClock(500);
+  Pump();
+  EXPECT_EQ(b->FirstLine(), 3);
+
+  // The thumb, dragged to the track's middle, shows the middle lines.
+  draw();
+  const RECT thumb = b->ThumbRect();
+  Press({92, (thumb.top + thumb.bottom) / 2});
+  Mouse(WM_MOUSEMOVE, {92, (thumb.top + thumb.bottom) / 2 + 25}, MK_LBUTTON);
+  EXPECT_GT(b->FirstLine(), 3 + 20);
+  Release({92, (thumb.top + thumb.bottom) / 2 + 25});
 }
 
 // Keys as the user types them, through the window's key handling into real fields:
