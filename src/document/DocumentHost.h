@@ -96,6 +96,9 @@ class IPlayerWindow {
   virtual void UpdateNow() {}
   // "Open Video": the file the user chooses (a Windows path), empty when cancelled.
   virtual std::string ChooseVideoFile() { return std::string(); }
+  // A hosted web page caught a "page:" or "script:" link: the text that the link
+  // message (posted next) acts on.
+  virtual void SetLinkText(const std::string& /*link*/) {}
 };
 
 // Thrown by a record reader that refused a block whose bytes it could not

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "document/ImageSlot.h"
+#include "media/BrowserOb.h"
 #include "media/EffectGenerator.h"
 #include "media/GifDecoder.h"
 #include "media/PanoramaWnd.h"
@@ -53,6 +54,23 @@ std::unique_ptr<IVideoWindow> CMediaFactory::CreateVideoWindow(CPageObject& obje
   auto window = std::make_unique<CVideoWnd>(&object, player, settings);
   if (!window->Create(player->GetWindowHandle(), object.m_rect)) return nullptr;
   return window;
+}
+
+std::unique_ptr<IHostedWindow> CMediaFactory::CreateBrowser(CPageObject& object, IPlayerWindow* player) {
+  if (player == nullptr) return nullptr;
+  auto browser = std::make_unique<CBrowserOb>();
+  browser->m_crStatusBar = object.m_clr2;
+  browser->m_crProgress = object.m_clr3;
+  browser->m_bStatusBar = object.m_nFlag1 != 0 ? TRUE : FALSE;
+  browser->m_bNoContextMenu = object.m_nFlag2 != 0 ? TRUE : FALSE;
+  browser->m_bHideScrollBar = object.m_nFlag3 != 0 ? TRUE : FALSE;
+  browser->m_bHideBorder = object.m_nParam1 != 0 ? TRUE : FALSE;
+  const RECT& r = object.m_rect;
+  if (!browser->Create(r.left, r.top, r.right, r.bottom, player)) return nullptr;
+  browser->Show(FALSE);
+  if (!object.m_strText.empty()) browser->Navigate(player->ExpandPathMacros(object.m_strText));
+  browser->Show(TRUE);
+  return browser;
 }
 
 void InstallMediaFactory() {

@@ -332,6 +332,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::optional<LineResult> ListCommand(CScriptRun& run, const CScriptLine& line);     // ListCommands.cpp
   void ListBoxCommand(CScriptRun& run, const CScriptLine& line, CListBoxItems& items);  // ListCommands.cpp
   std::optional<LineResult> VideoCommand(CScriptRun& run, const CScriptLine& line);    // VideoCommands.cpp
+  std::optional<LineResult> BrowserCommand(CScriptRun& run, const CScriptLine& line);  // BrowserCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;
   // Page, timer, message and document-switch commands (commands/PageCommands.cpp).
@@ -560,6 +561,8 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void UpdateNow() override;
   // "Open Video": the file-open dialog with the video filters; empty when cancelled.
   std::string ChooseVideoFile() override;
+  // A web page's caught link into theApp.m_strLink (commands/BrowserCommands.cpp).
+  void SetLinkText(const std::string& link) override;
 
  protected:
   void OnLButtonDown(UINT nFlags, POINT point) override;

@@ -8,6 +8,7 @@ std::optional<LineResult> CPlayerDlg::DispatchCommand(CScriptRun& run, const CSc
       &CPlayerDlg::ObjectCommand, &CPlayerDlg::PageCommand,  &CPlayerDlg::FileCommand,
       &CPlayerDlg::SystemCommand, &CPlayerDlg::MediaCommand, &CPlayerDlg::ListCommand,
       &CPlayerDlg::VideoCommand,
+      &CPlayerDlg::BrowserCommand,
   };
   for (Family family : kFamilies) {
     if (std::optional<LineResult> result = (this->*family)(run, line)) return result;
