@@ -11,6 +11,7 @@
 #include "document/ObjectKind.h"
 #include "document/PageObject.h"
 #include "media/BrowserOb.h"
+#include "media/MediaFactory.h"
 #include "platform/headless/HeadlessWebView.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/MessageLoop.h"
@@ -255,6 +256,42 @@ TEST_F(Browser, TheContextMenuIsRefusedAgainAfterEveryNavigation) {
   m_pView->events.navigateComplete("http://example.org/");
   m_pView->events.navigateComplete("http://example.org/b");
   EXPECT_EQ(m_pView->log, (std::vector<std::string>{"menu off", "menu off"}));
+}
+
+TEST_F(Browser, TheMakerTakesTheObjectsSwitchesAndLoadsItsAddress) {
+  std::optional<std::string> unixDir = platform::WindowsToUnix(m_dlg.ExpandPathMacros("<SrcDir>"));
+  ASSERT_TRUE(unixDir.has_value());
+  if (unixDir->ends_with('/')) unixDir->pop_back();
+  struct Case {
+    int flag1, flag2, flag3, param1;
+    const char* text;
+    std::vector<std::string> log;
+  };
+  const int sw = GetSystemMetrics(SM_CXVSCROLL);
+  for (const Case& c : std::vector<Case>{
+           {1, 1, 1, 2, "<SrcDir>\\index.htm",
+            {"place -3 -3 " + std::to_string(103 + sw) + " 65", "menu off", "show",
+             "navigate file://" + *unixDir + "/index.htm"}},
+           {0, 0, 1, 0, "", {"place 0 0 100 80", "menu on", "show"}},
+       }) {
+    m_pWeb->m_nFlag1 = c.flag1;
+    m_pWeb->m_nFlag2 = c.flag2;
+    m_pWeb->m_nFlag3 = c.flag3;
+    m_pWeb->m_nParam1 = c.param1;
+    m_pWeb->m_clr2 = RGB(1, 2, 3);
+    m_pWeb->m_clr3 = RGB(4, 5, 6);
+    m_pWeb->m_strText = c.text;
+    m_pWeb->m_rect = {10, 10, 110, 90};
+    CMediaFactory factory;
+    std::unique_ptr<IHostedWindow> window = factory.CreateBrowser(*m_pWeb, &m_dlg);
+    ASSERT_NE(window, nullptr);
+    auto* b = dynamic_cast<CBrowserOb*>(window.get());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(m_service.views.back()->log, c.log) << c.text;
+    EXPECT_EQ(b->m_crStatusBar, RGB(1, 2, 3));
+    EXPECT_EQ(b->m_crProgress, RGB(4, 5, 6));
+    EXPECT_TRUE(IsWindowVisible(b->GetSafeHwnd()));
+  }
 }
 
 }  // namespace
