@@ -367,6 +367,14 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void Speak(const std::string& text);
   BOOL m_bTtsEnabled = TRUE;
   BOOL m_bTtsComInit = FALSE;
+  // Printing the page (PagePrint.cpp): the picture of the client area as the window
+  // paints it now, and that picture on the printer at a percentage of the paper's width,
+  // or the rectangle `crop` of it (null or empty: all of it) stretched to the same size.
+  void RenderPageImage();
+  void PrintPage(int percent, const RECT* crop);
+  std::vector<BYTE> m_pageImage;  // width x height x 3 bytes, R, G, B, rows top down
+  int m_nPageImageWidth = 0;
+  int m_nPageImageHeight = 0;
   // The document's cursors 1 to 5 into the cursor table's entries 12 to 16
   // (PlayerDlgCursors.cpp); an absent or unreadable one leaves its entry empty.
   void LoadCustomCursors();

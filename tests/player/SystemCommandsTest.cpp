@@ -452,17 +452,18 @@ TEST_F(SystemCommands, RunPutsTheExitCodeInCbkReturnVal) {
 
 // ---- printing and speech without their services
 
-TEST_F(SystemCommands, PrintingWithoutAPrinter) {
+TEST_F(SystemCommands, PrintingWithTheDialogCancelled) {
   ObjectRecord text;
   text.name = "Note";
   text.rect = {0, 20, 50, 40};
   text.text = "hello";
-  hl::ExpectMessageBox(IDOK, "Could not start print job.");
+  // The headless print dialog with no answer queued is cancelled: nothing is printed
+  // and nothing is said.
   EXPECT_TRUE(Run("PrintPage(\"\")\nPrintPage(\"50\")\nPrintRect(\"Note\", \"200\")\nPrintText(\"Note\", \"FONT_FROM_OBJECT\")\n"
                   "PrintText(\"Nobody\", \"\")\nafter = 1",
                   {text}));
   EXPECT_EQ(Num("after"), 1);
-  EXPECT_EQ(hl::ShownMessageBoxes().size(), 1u);
+  EXPECT_TRUE(hl::ShownMessageBoxes().empty());
 }
 
 TEST_F(SystemCommands, SpeechWithoutAnEngine) {

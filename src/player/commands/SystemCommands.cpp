@@ -11,6 +11,7 @@
 #include "platform/framework/Profile.h"
 #include "platform/services/Clipboard.h"
 #include "platform/win32/Crt.h"
+#include "platform/win32/Gdi.h"
 #include "platform/win32/FileCopy.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageLoop.h"
@@ -20,6 +21,7 @@
 #include "player/FileServices.h"
 #include "player/PlayerDlg.h"
 #include "player/RunProgram.h"
+#include "player/TextPrinter.h"
 #include "script/CmdTable.h"
 
 namespace {
@@ -101,17 +103,27 @@ std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun& run, const CScri
       // restored; the player window follows it as its owned window.
       MinimizePresentation(line.m_nType == CMD_RESTORE ? TRUE : FALSE);
       return LineResult::Next;
-    case CMD_PRINTTEXT:
-      // No print spooler stands behind the player: the job cannot start.
-      if (run.pTarget != nullptr) platform::AfxMessageBox("Could not start print job.");
+    case CMD_PRINTTEXT: {
+      if (run.pTarget == nullptr) return LineResult::Next;
+      CTextPrinter printer;
+      printer.SetText(run.pTarget->m_strText);
+      HFONT hFont = line.m_strArgument == "FONT_FROM_OBJECT" ? CreateFontIndirect(&run.pTarget->m_logFont) : nullptr;
+      printer.Print(hFont);
+      if (hFont != nullptr) DeleteObject(hFont);
       return LineResult::Next;
-    case CMD_PRINTPAGE:
-      if (!line.m_strTarget.empty()) m_evaluator.Evaluate(line.m_strTarget);
-      // Without a printer the print dialog has nothing to offer: it ends as cancelled.
+    }
+    case CMD_PRINTPAGE: {
+      const int percent = line.m_strTarget.empty() ? 100 : WholePart(m_evaluator.Evaluate(line.m_strTarget));
+      PrintPage(percent, nullptr);
       return LineResult::Next;
-    case CMD_PRINTRECT:
-      if (run.pTarget != nullptr && !line.m_strArgument.empty()) m_evaluator.Evaluate(line.m_strArgument);
+    }
+    case CMD_PRINTRECT: {
+      if (run.pTarget == nullptr) return LineResult::Next;
+      const int percent = line.m_strArgument.empty() ? 100 : WholePart(m_evaluator.Evaluate(line.m_strArgument));
+      const RECT rect = run.pTarget->m_rect;
+      PrintPage(percent, &rect);
       return LineResult::Next;
+    }
     case CMD_INSTALLTTS: CmdInstallTts(); return LineResult::Next;
     case CMD_INITTTS: InitTts(); return LineResult::Next;
     case CMD_SAY:
