@@ -13,11 +13,13 @@
 #include "document/PageObject.h"
 #include "imaging/ImageLib.h"
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/WindowFrames.h"
 #include "platform/headless/Headless.h"
 #include "platform/services/PrintService.h"
 #include "platform/win32/Gdi.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageLoop.h"
 #include "platform/win32/Window.h"
 #include "player/PlayerDlg.h"
 #include "player/TextPrinter.h"
@@ -95,7 +97,10 @@ platform::HeadlessPrintService::Answer SmallPage(int width, int height) {
 
 class Printing : public testing::Test {
  protected:
-  void SetUp() override { platform::SetPrintService(&m_printer); }
+  void SetUp() override {
+    platform::WindowFrames::Install();
+    platform::SetPrintService(&m_printer);
+  }
   void TearDown() override { platform::SetPrintService(nullptr); }
 
   // A window of 200 x 100 on a dark page holding a light box, so that the picture has
@@ -157,26 +162,20 @@ TEST_F(Printing, PageImageIsWhatTheWindowPaints) {
   ASSERT_GT(m_width, 0);
   std::vector<BYTE> image = PageImage();
   ASSERT_EQ(image.size(), static_cast<size_t>(m_width) * m_height * 3);
-  // The window's own painting, read back from its client area.
-  UpdateWindow(m_dlg.m_hWnd);
-  HDC hdcWindow = GetDC(m_dlg.m_hWnd);
-  HDC hdcMem = CreateCompatibleDC(hdcWindow);
-  HBITMAP hBitmap = CreateCompatibleBitmap(hdcWindow, m_width, m_height);
-  HBITMAP hOld = SelectObject(hdcMem, hBitmap);
-  BitBlt(hdcMem, 0, 0, m_width, m_height, hdcWindow, 0, 0, SRCCOPY);
-  SelectObject(hdcMem, hOld);
-  int w = 0, h = 0;
-  HGLOBAL painted = BitmapToRgbImage(hBitmap, &w, &h, nullptr);
-  ASSERT_NE(painted, nullptr);
-  const BYTE* pixels = static_cast<const BYTE*>(GlobalLock(painted));
-  EXPECT_EQ(std::vector<BYTE>(pixels, pixels + image.size()), image);
-  GlobalUnlock(painted);
-  GlobalFree(painted);
-  DeleteObject(hBitmap);
-  DeleteDC(hdcMem);
-  ReleaseDC(m_dlg.m_hWnd, hdcWindow);
-  // The box and the page differ, so the comparison has content to compare.
-  EXPECT_NE(ImagePixel(image, m_width, 50, 30), ImagePixel(image, m_width, 5, 5));
+  // The window's own painting, on its frame.
+  auto frame = platform::WindowFrames::Get(m_dlg.m_hWnd);
+  ASSERT_TRUE(frame);
+  InvalidateRect(m_dlg.m_hWnd, nullptr, FALSE);
+  platform::PumpPending();
+  ASSERT_EQ(frame->Width(), m_width);
+  int differing = 0;
+  for (int y = 0; y < m_height; ++y)
+    for (int x = 0; x < m_width; ++x) {
+      ASSERT_EQ(frame->Pixel(x, y) & 0xFFFFFF, ImagePixel(image, m_width, x, y)) << x << "," << y;
+      differing += ImagePixel(image, m_width, x, y) != ImagePixel(image, m_width, 0, 0);
+    }
+  // The text of the box differs from the page, so the comparison has content to compare.
+  EXPECT_GT(differing, 0);
 }
 
 struct PageCase {
@@ -221,13 +220,21 @@ INSTANTIATE_TEST_SUITE_P(Scales, PrintPageScale,
 TEST_F(Printing, PrintRectStretchesTheVisiblePartToTheWindowsProportions) {
   Open();
   std::vector<BYTE> image = PageImage();
-  struct Case {
-    const char* object;
-    RECT visible;  // of the 200 x 100 client area
-  };
-  const Case cases[] = {{"Box", {20, 20, 80, 40}}, {"Far", {150, 50, 200, 100}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.object);
+  // An object inside the window, one partly outside it.
+  for (const char* name : {"Box", "Far"}) {
+    SCOPED_TRACE(name);
+    CPageObject* object = m_dlg.FindObject(name, TRUE);
+    ASSERT_NE(object, nullptr);
+    // A text box fits itself to its text when drawn: the rectangle is set here.
+    if (std::string(name) == "Far") object->m_rect = {150, 50, 300, 150};
+    struct {
+      const char* object;
+      RECT visible;
+    } c{name, object->m_rect};
+    c.visible.right = std::min<LONG>(c.visible.right, m_width);
+    c.visible.bottom = std::min<LONG>(c.visible.bottom, m_height);
+    ASSERT_GT(c.visible.right, c.visible.left);
+    ASSERT_GT(c.visible.bottom, c.visible.top);
     m_printer.m_jobs.clear();
     m_printer.m_answers.push_back(SmallPage(600, 800));
     EXPECT_TRUE(Run(std::string("PrintRect(\"") + c.object + "\", \"\")"));
