@@ -99,6 +99,7 @@ class Printing : public testing::Test {
  protected:
   void SetUp() override {
     platform::WindowFrames::Install();
+    m_printer.m_keepPages = true;
     platform::SetPrintService(&m_printer);
   }
   void TearDown() override { platform::SetPrintService(nullptr); }
@@ -295,7 +296,10 @@ TEST_F(Printing, PageGoesIntoAPdfOfThePapersSize) {
 
 class TextPrinting : public testing::Test {
  protected:
-  void SetUp() override { platform::SetPrintService(&m_printer); }
+  void SetUp() override {
+    m_printer.m_keepPages = true;
+    platform::SetPrintService(&m_printer);
+  }
   void TearDown() override { platform::SetPrintService(nullptr); }
   // Prints `text` on pages of `width` x `height`, all pages or `from` to `to`.
   void Print(const std::string& text, int width, int height, int from = 1, int to = 0xFFFF, HFONT font = nullptr) {
@@ -404,6 +408,73 @@ TEST_F(TextPrinting, LinesThatCannotFitStillMoveOn) {
     EXPECT_GE(Job().pages.size(), 1u);
     EXPECT_LE(Job().pages.size(), c.maxPages);
   }
+}
+
+// The height of the ink of "W" drawn in `font` on a white memory page.
+int InkHeightOfW(HFONT font) {
+  HDC screen = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 400);
+  HBITMAP oldBitmap = SelectObject(hdc, bitmap);
+  RECT all{0, 0, 400, 400};
+  FillRect(hdc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  HFONT oldFont = SelectObject(hdc, font);
+  TextOut(hdc, 10, 10, "W", 1);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x)
+      if ((GetPixel(hdc, x, y) & 0xFFFFFF) != 0xFFFFFF) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+  SelectObject(hdc, oldFont);
+  SelectObject(hdc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(hdc);
+  ReleaseDC(nullptr, screen);
+  return top < 0 ? 0 : bottom - top + 1;
+}
+
+// The height of the first ink band of a page.
+int FirstBandHeight(const platform::Surface& page) {
+  int top = -1;
+  for (int y = 0; y < page.Height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < page.Width() && !ink; ++x) ink = (page.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    if (ink && top < 0) top = y;
+    if (!ink && top >= 0) return y - top;
+  }
+  return 0;
+}
+
+TEST_F(TextPrinting, ScreenFontsAreScaledToThePrinter) {
+  LOGFONT lf{};
+  lf.lfHeight = -20;
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "DejaVu Sans");
+  HFONT screenFont = CreateFontIndirect(&lf);
+  Print("W", 800, 800, 1, 0xFFFF, screenFont);
+  ASSERT_EQ(Job().pages.size(), 1u);
+  // 20 screen pixels at 96 dpi are 62.5, rounded 63, printer pixels at 300 dpi.
+  lf.lfHeight = -63;
+  HFONT printerSized = CreateFontIndirect(&lf);
+  EXPECT_EQ(FirstBandHeight(*Job().pages[0]), InkHeightOfW(printerSized));
+  DeleteObject(printerSized);
+  DeleteObject(screenFont);
+
+  // The system font's own face prints in the printer's default font, as no font does.
+  LOGFONT system{};
+  GetObject(reinterpret_cast<HFONT>(GetStockObject(SYSTEM_FONT)), sizeof system, &system);
+  system.lfHeight = -20;
+  HFONT systemFont = CreateFontIndirect(&system);
+  m_printer.m_jobs.clear();
+  Print("W", 800, 800, 1, 0xFFFF, systemFont);
+  DeleteObject(systemFont);
+  const auto withSystem = Job().pages;
+  m_printer.m_jobs.clear();
+  Print("W", 800, 800);
+  ASSERT_EQ(withSystem.size(), 1u);
+  ASSERT_EQ(Job().pages.size(), 1u);
+  EXPECT_TRUE(SamePage(*withSystem[0], *Job().pages[0]));
 }
 
 TEST_F(TextPrinting, FailuresAndCancel) {

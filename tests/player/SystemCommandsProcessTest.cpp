@@ -138,8 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "SysCommand(\"resizewindow\", \"321,123\")\nw = clientwidth()\nh = clientheight()\nt$ = char(w) + 'x' + char(h)", "321x123",
                     ""},
         ProcessCase{"ExitCodeOfRunWithWait", "Run(\"@\\exit5.sh\", \"WAIT\")\nt$ = 'code ' + char(CBK_ReturnVal)", "code 5", ""},
-        ProcessCase{"PrintTextWithoutAPrinter", "PrintText(\"Note\", \"\")\nPrintPage(\"\")\nt$ = 'printed'",
-                    "printed", "Could not start print job."},
+        // The headless print dialog, with nobody to answer it, is cancelled.
+        ProcessCase{"PrintWithTheDialogCancelled", "PrintText(\"Note\", \"\")\nPrintPage(\"\")\nt$ = 'printed'",
+                    "printed", ""},
         ProcessCase{"SpeechWithoutAnEngine", "InitTTS()\nSay(\"hello\")\nt$ = 'spoken'", "spoken",
                     "You don't have Text-to-Speech engine Installed.\\nThe TTS features will be disabled."}),
     [](const testing::TestParamInfo<ProcessCase>& info) { return info.param.name; });

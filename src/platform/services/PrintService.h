@@ -3,7 +3,7 @@
 // the job that StartDoc, StartPage, EndPage, EndDoc and AbortDoc drive step by step.
 // The default service is headless: its dialog is answered from a queue a test fills
 // (an empty queue cancels) and its printer writes each page into a PDF through cairo
-// when the job has an output file, keeping a copy of every page for the tests.
+// when the job has an output file, keeping a copy of every page when asked to.
 #pragma once
 
 #include <deque>
@@ -83,8 +83,9 @@ class HeadlessPrintService : public PrintService {
   std::deque<Answer> m_answers;
   std::vector<PrintDialogRequest> m_dialogs;
   std::vector<Job> m_jobs;
-  // When false the printer keeps no page copies (long texts).
-  bool m_keepPages = true;
+  // Whether the printer keeps a copy of each page (for tests; a page of A4 at 300 dpi
+  // is 35 MB).
+  bool m_keepPages = false;
 };
 
 }  // namespace platform
