@@ -477,6 +477,21 @@ TEST_F(TextPrinting, ScreenFontsAreScaledToThePrinter) {
   EXPECT_TRUE(SamePage(*withSystem[0], *Job().pages[0]));
 }
 
+TEST_F(TextPrinting, BadTexts) {
+  // A text ends at its first NUL, as the system's calls read it.
+  CTextPrinter printer;
+  printer.SetText(std::string("abc\0def", 7));
+  EXPECT_EQ(printer.m_strText, "abc");
+
+  // A megabyte without a line end, on small pages: the job ends.
+  m_printer.m_keepPages = false;
+  std::string text(1 << 20, 'x');
+  for (size_t i = 7; i < text.size(); i += 9) text[i] = ' ';
+  text[5000] = '\t';
+  Print(text, 300, 300);
+  EXPECT_TRUE(Job().ended);
+}
+
 TEST_F(TextPrinting, FailuresAndCancel) {
   // Cancel: no job, no message.
   m_printer.m_answers.push_back({.ok = false});
