@@ -334,10 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
             "fonts", {"message box: ZVR Player: Error, Cannot create Font resource \\n{dir}\\bad.ttf"}},
         Row{"Clipboard", "s$ = 'on the clipboard'\nClipboard(\" Send \",\"s$\")\nClipboard(\"get\",\"c$\")\n" + Str("c$"),
             "on the clipboard"},
-        // Without a print service (the display-less build today): the text's job cannot
-        // start, and the page and rectangle end as a cancelled print dialog does.
-        Row{"PrintText", "PrintText(\"Note\",\"\")\n" + Str("'printed'"), "printed",
-            {"message box: ZVR Player: Could not start print job."}},
+        // A display-less player cancels every print dialog: nothing prints, nothing is
+        // said, and the script goes on.
+        Row{"PrintText", "PrintText(\"Note\",\"\")\n" + Str("'printed'"), "printed"},
         Row{"PrintPageAndRect", "PrintPage(\"\")\nPrintRect(\"Note\",\"200\")\n" + Str("'printed'"), "printed"},
         // Without a speech engine (the display-less build today): InitTTS says so once,
         // the others do nothing but the pitch's expression is still worked out.
