@@ -115,6 +115,13 @@ class IPluginHost {
   virtual void MouseMove(int /*x*/, int /*y*/) {}
   virtual void RMouseDown(int /*x*/, int /*y*/) {}
   virtual void RMouseUp(int /*x*/, int /*y*/) {}
+  // The plug-in's number and file text (0 and empty when it has neither).
+  virtual void SetData(int /*value*/) {}
+  virtual int GetData() { return 0; }
+  virtual void SetFile(const std::string& /*text*/) {}
+  virtual std::string GetFile() { return {}; }
+  // Calls the plug-in's own export of that name without arguments, when it has one.
+  virtual void CallExport(const std::string& /*name*/) {}
 };
 
 // Kind 16: the decoder of an animated GIF.

@@ -310,6 +310,8 @@ void CPageObject::MciCommand(IPlayerWindow* pPlayer, const std::string& command)
 BOOL CPageObject::SetupPlugin(IPlayerWindow* pPlayer) {
   IObjectHelperFactory* factory = GetObjectHelperFactory();
   if (m_nKind != OBJ_PLUGIN || !factory) return FALSE;
+  // A set-up again lets the old plug-in object go before the new one is made.
+  m_pPlugin.reset();
   m_pPlugin = factory->CreatePluginHost(*this, pPlayer);
   return m_pPlugin && m_pPlugin->IsLoaded() ? TRUE : FALSE;
 }

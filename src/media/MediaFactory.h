@@ -20,6 +20,8 @@ class CMediaFactory final : public IObjectHelperFactory {
   std::unique_ptr<IVideoWindow> CreateVideoWindow(CPageObject& object, IPlayerWindow* player) override;
   // BrowserOb.cpp's window, made in MediaFactory.cpp
   std::unique_ptr<IHostedWindow> CreateBrowser(CPageObject& object, IPlayerWindow* player) override;
+  // PluginHost.cpp
+  std::unique_ptr<IPluginHost> CreatePluginHost(CPageObject& object, IPlayerWindow* player) override;
 };
 
 // Installs the process's factory in the page model (again after a test removed it).

@@ -333,6 +333,7 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   void ListBoxCommand(CScriptRun& run, const CScriptLine& line, CListBoxItems& items);  // ListCommands.cpp
   std::optional<LineResult> VideoCommand(CScriptRun& run, const CScriptLine& line);    // VideoCommands.cpp
   std::optional<LineResult> BrowserCommand(CScriptRun& run, const CScriptLine& line);  // BrowserCommands.cpp
+  std::optional<LineResult> PluginCommand(CScriptRun& run, const CScriptLine& line);   // PluginCommands.cpp
   // Nesting of all runs, against kMaxRunNesting.
   int m_nRunNesting = 0;
   // Page, timer, message and document-switch commands (commands/PageCommands.cpp).

@@ -9,6 +9,7 @@ std::optional<LineResult> CPlayerDlg::DispatchCommand(CScriptRun& run, const CSc
       &CPlayerDlg::SystemCommand, &CPlayerDlg::MediaCommand, &CPlayerDlg::ListCommand,
       &CPlayerDlg::VideoCommand,
       &CPlayerDlg::BrowserCommand,
+      &CPlayerDlg::PluginCommand,
   };
   for (Family family : kFamilies) {
     if (std::optional<LineResult> result = (this->*family)(run, line)) return result;
