@@ -244,6 +244,19 @@ Bytes PhotoJpeg(int& width, int& height) {
   return EncodeJpeg(rgb, width, height);
 }
 
+// The sample plug-in (sample.so beside the player): it paints itself and turns to
+// another colour on a click.
+ObjectRecord SamplePlugin() {
+  ObjectRecord o;
+  o.kind = 21;  // plug-in
+  o.name = "Sample";
+  o.rect = {440, 80, 620, 140};
+  o.text = "sample.dll";
+  o.actionParams[1] = "A plug-in: click it";
+  o.clickable = 1;  // the page hands it the mouse
+  return o;
+}
+
 PageRecord Picture() {
   PageRecord p;
   p.name = "Picture";
@@ -279,6 +292,7 @@ PageRecord Picture() {
       // The picture's file, beside the document, in the image pop-up.
       ScriptButton("View", "View", 375, 95, "ViewImage(\"<SrcDir>\\demo-photo.jpg\", \"CENTER\")"),
       TipButton("Next", "Next", 480, 9, "NextHint", "The next page"),
+      SamplePlugin(),
   };
   // The picture burns away.
   p.transitionType = 13;

@@ -23,7 +23,7 @@
 namespace {
 
 std::string g_log;
-int g_nCapture = 0;
+int g_nCapture = 1;  // presses and releases, unless a test asks for another interest
 
 struct SampleState {
   int color = 0x00C08040;
