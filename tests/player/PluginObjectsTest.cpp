@@ -348,3 +348,37 @@ TEST_F(PluginPage, PaintsIntoThePageAndTurnsOnAPress) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Windows library beside the presentation cannot load: the host stays, unloaded, and
+// the object shows "Can't find " with the name it gave, over the page as it was.
+TEST_F(PluginPage, AFileThatCannotLoadShowsCantFindAndItsName) {
+  std::ofstream(m_dir / std::string("show/mz.so"), std::ios::binary) << "MZ\x90 a Windows library";
+  chmod((m_dir / std::string("show/mz.so")).c_str(), 0700);
+  CPageObject* plug = Plug();
+  ASSERT_NE(plug, nullptr);
+  plug->m_strText = "mz.dll";
+  EXPECT_FALSE(plug->SetupPlugin(&m_dlg));
+  ASSERT_TRUE(plug->m_pPlugin);
+  EXPECT_FALSE(plug->m_pPlugin->IsLoaded());
+  EXPECT_EQ(plug->m_pPlugin->GetDllPath(), "mz.dll");
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 100);
+  HGDIOBJ old = SelectObject(dc, ToGdiObj(bmp));
+  RECT all{0, 0, 200, 100};
+  platform::FillSolidRect(dc, &all, RGB(255, 255, 255));
+  plug->Draw(dc, nullptr, 0, FALSE);
+  int black = 0;
+  for (int y = 20; y < 60; ++y)
+    for (int x = 10; x < 50; ++x) black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  EXPECT_GT(black, 10);
+  EXPECT_EQ(GetPixel(dc, 11, 21), RGB(255, 255, 255));  // no background fill
+  SelectObject(dc, old);
+  DeleteObject(ToGdiObj(bmp));
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
