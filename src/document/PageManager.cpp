@@ -38,6 +38,7 @@ CPageManager::~CPageManager() {
 }
 
 void CPageManager::NewMasterPages() {
+  ReleasePlugins();
   m_pMasterPage = std::make_unique<CPage>();
   m_pMasterLayer = std::make_unique<CPage>();
   NameMasterPages();
@@ -50,7 +51,15 @@ void CPageManager::NameMasterPages() {
 
 void CPageManager::DeleteAllPages() {
   m_pCurrentPage = nullptr;
+  // A plug-in may hold another object's rectangle, on any page, until its host goes:
+  // every host goes before any page does.
+  ReleasePlugins();
   m_pPages.clear();
+}
+
+void CPageManager::ReleasePlugins() {
+  for (const auto& page : m_pPages)
+    for (const auto& object : page->m_objects) object->m_pPlugin.reset();
 }
 
 void CPageManager::Serialize(CArchive& ar) {

@@ -48,6 +48,8 @@ class CPageManager {
   void ActivatePage(IPlayerWindow* pPlayer);
   // Sets up the plug-in objects of every page of the list (not those of the masters).
   void SetupPlugins();
+  // Deletes every page's plug-in host (before pages or master pages go).
+  void ReleasePlugins();
   // "page::object" (or an object of the current page); null when none.
   CPageObject* FindObject(const std::string& name);
   // The page named by the part before "::"; null when none.

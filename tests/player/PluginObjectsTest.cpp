@@ -382,3 +382,45 @@ TEST_F(PluginPage, AFileThatCannotLoadShowsCantFindAndItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plug-in on the second page frames an object of the first, whose rectangle it
+// reads as its object goes: when the player and its pages go, the plug-in goes first
+// (a read of the freed page is what the sanitized build reports).
+TEST_F(PluginFiles, ThePluginGoesBeforeThePageThatLendsItsTarget) {
+  Place("show/x.so");
+  Reset("show/x.so", 0);
+  InstallMediaFactory();
+  theApp.SetModuleFileName(m_dir / std::string("show/player.exe"));
+  {
+    ObjectRecord target;
+    target.kind = OBJ_RECTANGLE;
+    target.name = "PluginTarget";
+    target.rect = {100, 10, 140, 30};
+    ObjectRecord plugin;
+    plugin.kind = OBJ_PLUGIN;
+    plugin.name = "plug";
+    plugin.rect = {10, 20, 50, 60};
+    plugin.text = "x.dll";
+    docwriter::PageRecord one, two;
+    one.name = "One";
+    one.objects = {target};
+    two.name = "Two";
+    two.objects = {plugin};
+    docwriter::PageManagerRecord pages;
+    pages.pages = {one, two};
+    docwriter::DocumentHeader h;
+    h.pageWidth = 200;
+    h.pageHeight = 100;
+    testsupport::ScopedPlayerProfile profile;
+    CPlayerDlg dlg;
+    ASSERT_TRUE(testsupport::LoadIntoPlayer(dlg, h, pages));
+    ASSERT_TRUE(dlg.Create(CPlayerDlg::IDD));
+    ASSERT_NE(Log("show/x.so").find("SetTargetRect"), std::string::npos);
+  }
+  theApp.SetModuleFileName("");
+  EXPECT_NE(Log("show/x.so").find("Delete(1,40);"), std::string::npos) << Log("show/x.so");
+}
+
+}  // namespace
