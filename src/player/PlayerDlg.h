@@ -14,6 +14,7 @@
 #include "document/DocumentHost.h"
 #include "document/PageManager.h"
 #include "platform/framework/Dialog.h"
+#include "platform/services/Speech.h"
 #include "platform/win32/Types.h"
 #include "player/Bubble.h"
 #include "player/ParamList.h"
@@ -376,6 +377,14 @@ class CPlayerDlg : public CDialog, public IPlayerWindow {
   std::vector<BYTE> m_pageImage;  // width x height x 3 bytes, R, G, B, rows top down
   int m_nPageImageWidth = 0;
   int m_nPageImageHeight = 0;
+  // The engine (null until InitTts makes it) and its attributes (null when it has
+  // none); ReleaseTts, run by the destructor, lets go of the engine first.
+  std::unique_ptr<platform::TtsEngine> m_pTtsEngine;
+  std::unique_ptr<platform::TtsAttributes> m_pTtsAttributes;
+  static std::string TtsEngineFilePath();
+  // The engine with its attributes (into `attributes`), or null.
+  static std::unique_ptr<platform::TtsEngine> CreateTtsEngine(std::unique_ptr<platform::TtsAttributes>& attributes);
+  void ReleaseTts();
   // The document's cursors 1 to 5 into the cursor table's entries 12 to 16
   // (PlayerDlgCursors.cpp); an absent or unreadable one leaves its entry empty.
   void LoadCustomCursors();

@@ -78,6 +78,7 @@ void CPlayerDlg::ConstructWindow() {
 }
 
 CPlayerDlg::~CPlayerDlg() {
+  ReleaseTts();
   m_pTransitionWnd.reset();
   if (m_rgnWindow != nullptr) DeleteObject(m_rgnWindow);
   m_rgnWindow = nullptr;

@@ -88,6 +88,8 @@ bool GtkBackend::Start() {
   SetDisplayModes(g_pInstance->m_pDisplayModes.get());
   g_pInstance->m_pClipboard = std::make_unique<GtkClipboard>();
   SetClipboard(g_pInstance->m_pClipboard.get());
+  g_pInstance->m_pSpeech = std::make_unique<EspeakSpeech>();
+  SetSpeech(g_pInstance->m_pSpeech.get());
   SetBackend(g_pInstance);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_pInstance->m_signalSources.push_back(g_unix_signal_add(signal, OnTerminate, nullptr));
   return true;
@@ -112,6 +114,7 @@ void GtkBackend::Stop() {
   SetBackend(nullptr);
   SetDisplayModes(nullptr);
   SetClipboard(nullptr);
+  SetSpeech(nullptr);
   for (guint source : g_pInstance->m_signalSources) g_source_remove(source);
   if (g_pInstance->m_pDisplayModes) g_pInstance->m_pDisplayModes->RestoreIfChanged();
   delete g_pInstance;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/win32/Backend.h"
+#include "platform/services/Speech.h"
 
 typedef struct _GdkCursor GdkCursor;
 
@@ -125,6 +126,8 @@ class GtkBackend : public Backend {
   int m_nOriginY = 0;
   std::unique_ptr<RandrDisplayModes> m_pDisplayModes;
   std::unique_ptr<GtkClipboard> m_pClipboard;
+  // Speech on espeak-ng.
+  std::unique_ptr<EspeakSpeech> m_pSpeech;
   std::vector<unsigned int> m_signalSources;
 
   struct LastPress {

@@ -61,8 +61,11 @@ int CappedExtent(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -kM
 constexpr int kClipboardRetries = 10;
 constexpr DWORD kClipboardRetryWaitMs = 101;
 
-// The file that marks an installed speech engine; the installers of one.
-constexpr const char* kTtsEngineFile = "c:\\program files\\common files\\microsoft shared\\SpeechEngines\\TTS\\msttssyn.dll";
+// Texts of this many characters or more are not spoken.
+constexpr size_t kTtsTextLimit = 32000;
+// The speech attributes' ranges: pitch in hertz, speed in words per minute.
+constexpr int kTtsMinPitch = 47, kTtsMaxPitch = 200;
+constexpr int kTtsMinSpeed = 30, kTtsMaxSpeed = 449;
 constexpr const char* kTtsQuestion =
     "Your system needs to be updated with the latest Text-to-Speech control.\n"
     "Do you want to update your system? (Recomended)  ";
@@ -133,16 +136,27 @@ std::optional<LineResult> CPlayerDlg::SystemCommand(CScriptRun& run, const CScri
       if (run.pTarget != nullptr) Speak(run.pTarget->m_strText);
       return LineResult::Next;
     case CMD_STOPTTS:
+      if (m_pTtsEngine) m_pTtsEngine->Reset();
+      return LineResult::Next;
     case CMD_PAUSETTS:
+      if (m_pTtsEngine) m_pTtsEngine->Pause();
+      return LineResult::Next;
     case CMD_RESUMETTS:
-      // The engine's audio operations; there is no engine.
+      if (m_pTtsEngine) m_pTtsEngine->Resume();
       return LineResult::Next;
     case CMD_PITCHTTS:
-    case CMD_SPEEDTTS:
-      // The value is taken (its expression may assign); without the engine's attributes
-      // nothing is set.
-      if (!line.m_strTarget.empty()) WholePart(m_evaluator.Evaluate(line.m_strTarget));
+    case CMD_SPEEDTTS: {
+      // The value is taken (its expression may assign) even when nothing is set.
+      if (line.m_strTarget.empty()) return LineResult::Next;
+      const int value = WholePart(m_evaluator.Evaluate(line.m_strTarget));
+      if (!m_pTtsAttributes) return LineResult::Next;
+      if (line.m_nType == CMD_PITCHTTS) {
+        if (value >= kTtsMinPitch && value <= kTtsMaxPitch) m_pTtsAttributes->SetPitch(value);
+      } else if (value >= kTtsMinSpeed && value <= kTtsMaxSpeed) {
+        m_pTtsAttributes->SetSpeed(value);
+      }
       return LineResult::Next;
+    }
     default:
       return std::nullopt;
   }
@@ -273,18 +287,51 @@ void CPlayerDlg::CmdSysCommand(const CScriptLine& line) {
   }
 }
 
-BOOL CPlayerDlg::IsTtsEngineInstalled() { return FileExists(kTtsEngineFile) ? TRUE : FALSE; }
+std::string CPlayerDlg::TtsEngineFilePath() { return platform::CurrentSpeech().EngineFilePath(); }
+
+BOOL CPlayerDlg::IsTtsEngineInstalled() { return platform::CurrentSpeech().EngineInstalled() ? TRUE : FALSE; }
+
+std::unique_ptr<platform::TtsEngine> CPlayerDlg::CreateTtsEngine(std::unique_ptr<platform::TtsAttributes>& attributes) {
+  std::unique_ptr<platform::TtsEngine> engine = platform::CurrentSpeech().CreateEngine();
+  if (engine) {
+    attributes = engine->Attributes();
+    // Read once, as the engine starts.
+    if (attributes) {
+      attributes->Pitch();
+      attributes->Speed();
+    }
+  }
+  return engine;
+}
 
 void CPlayerDlg::InitTts() {
   if (!m_bTtsEnabled || m_bTtsComInit) return;
+  platform::Speech& speech = platform::CurrentSpeech();
+  // The wait window stands over the player while the engine starts.
+  speech.ShowWaitWindow(m_hWnd);
+  // There is no component system to start: the mark says that this ran.
   m_bTtsComInit = TRUE;
-  // No speech engine stands behind the player.
-  platform::AfxMessageBox(kNoTtsEngine);
-  m_bTtsEnabled = FALSE;
+  if (!m_pTtsEngine) {
+    m_pTtsEngine = CreateTtsEngine(m_pTtsAttributes);
+    if (!m_pTtsEngine) {
+      platform::AfxMessageBox(kNoTtsEngine);
+      m_bTtsEnabled = FALSE;
+    }
+  }
+  speech.DestroyWaitWindow();
 }
 
-void CPlayerDlg::Speak(const std::string&) {
-  // Without an engine nothing is spoken.
+void CPlayerDlg::Speak(const std::string& text) {
+  if (!m_pTtsEngine) return;
+  // A text that does not fit the engine's buffer (its terminator included) is not spoken.
+  const size_t length = std::min(text.find('\0'), text.size());
+  if (length + 1 > kTtsTextLimit) return;
+  m_pTtsEngine->Speak(text.substr(0, length));
+}
+
+void CPlayerDlg::ReleaseTts() {
+  m_pTtsEngine.reset();
+  m_pTtsAttributes.reset();
 }
 
 void CPlayerDlg::CmdInstallTts() {
