@@ -23,7 +23,7 @@ TEST(EspeakSpeech, MapsPitchAndSpeed) {
   for (const auto& c : pitches) EXPECT_EQ(platform::EspeakSpeech::MapPitch(c.hertz), c.pitch) << c.hertz;
   struct {
     int wpm, rate, gap;
-  } speeds[] = {{449, 449, 0}, {80, 80, 0}, {79, 80, 0}, {40, 80, 75}, {30, 80, 125}};
+  } speeds[] = {{449, 449, 0}, {80, 80, 0}, {79, 80, 0}, {40, 80, 21}, {30, 80, 35}};
   for (const auto& c : speeds) {
     int rate = -1, gap = -1;
     platform::EspeakSpeech::MapSpeed(c.wpm, rate, gap);

@@ -1,9 +1,11 @@
 #include "platform/services/Speech.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -151,7 +153,6 @@ class EspeakEngine : public TtsEngine {
       gst_object_unref(m_state->pipeline);
       m_state->pipeline = m_state->source = nullptr;
     }
-    espeak_Terminate();
   }
   void Speak(const std::string& text) override {
     {
@@ -259,6 +260,8 @@ void HeadlessSpeech::ShowWaitWindow(void*) {
 void HeadlessSpeech::DestroyWaitWindow() { m_log->push_back("wait destroyed"); }
 
 std::string EspeakSpeech::EngineFilePath() {
+  // The folder espeak-ng would initialise from: ESPEAK_DATA_PATH, else its own.
+  espeak_ng_InitializePath(nullptr);
   const char* data = nullptr;
   espeak_Info(&data);
   if (data == nullptr || *data == '\0') return {};
@@ -267,24 +270,21 @@ std::string EspeakSpeech::EngineFilePath() {
 
 std::unique_ptr<TtsEngine> EspeakSpeech::CreateEngine() {
   if (!EngineInstalled()) return nullptr;
-  if (espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) != kSampleRate) {
-    espeak_Terminate();
-    return nullptr;
-  }
-  if (espeak_SetVoiceByName("en") != EE_OK) {
-    espeak_Terminate();
-    return nullptr;
-  }
+  // espeak-ng is initialised once for the process: a second start after its end hangs
+  // in its own threads, so it is never ended.
+  static const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+  if (rate != kSampleRate) return nullptr;
+  if (espeak_SetVoiceByName("en") != EE_OK) return nullptr;
+  espeak_SetParameter(espeakRATE, espeakRATE_NORMAL, 0);
+  espeak_SetParameter(espeakPITCH, 50, 0);
+  espeak_SetParameter(espeakWORDGAP, 0, 0);
   espeak_SetSynthCallback(SynthCallback);
   auto state = std::make_shared<EspeakState>();
   state->sink = m_sink;
   // espeak-ng's default pitch, in hertz.
   state->pitchHz = 47 + (espeak_GetParameter(espeakPITCH, 1) * 153 + 50) / 100;
   state->speedWpm = espeak_GetParameter(espeakRATE, 1);
-  if (!m_sink && !OpenSoundOutput(*state)) {
-    espeak_Terminate();
-    return nullptr;
-  }
+  if (!m_sink && !OpenSoundOutput(*state)) return nullptr;
   return std::make_unique<EspeakEngine>(std::move(state));
 }
 
@@ -294,11 +294,12 @@ void EspeakSpeech::MapSpeed(int wordsPerMinute, int& rate, int& wordGap) {
     wordGap = 0;
     return;
   }
-  // espeak-ng goes no slower than 80 words a minute: the pauses between words (in
-  // units of 10 ms at that rate) make up the rest of each word's time.
+  // espeak-ng goes no slower than 80 words a minute: the pauses between words make up
+  // the rest of each word's time. At that rate a word takes 750 ms and one unit of word
+  // gap measures about 36 ms.
   rate = 80;
-  const int v = std::max(wordsPerMinute, 1);
-  wordGap = std::max(0, 6000 / v - 75);
+  const double v = std::max(wordsPerMinute, 1);
+  wordGap = std::max(0, static_cast<int>(std::lround((80.0 / v - 1.0) * 750.0 / 36.0)));
 }
 
 int EspeakSpeech::MapPitch(int hertz) { return static_cast<int>(std::lround((hertz - 47) * 100.0 / 153.0)); }
