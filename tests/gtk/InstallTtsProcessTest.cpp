@@ -44,6 +44,13 @@ class InstallTtsProcess : public testsupport::PlayerProcessTest {
     m.pages = {p};
     return Presentation("speech", docwriter::WriteDocument(h, m));
   }
+  // The player's environment with an empty speech data folder: no engine is installed.
+  std::vector<std::string> EnvWithoutEngine() {
+    m_dir.MakeDir("no-voices");
+    std::vector<std::string> env = Env();
+    env.push_back("ESPEAK_DATA_PATH=" + (m_dir / "no-voices"));
+    return env;
+  }
   // Waits for a box, gives it the focus as a window manager would and presses the keys.
   void Answer(Child& player, std::initializer_list<KeySym> keys, const char* what) {
     Display* d = m_x.Get();
@@ -75,7 +82,7 @@ class InstallTtsProcess : public testsupport::PlayerProcessTest {
 };
 
 TEST_F(InstallTtsProcess, YesLooksForBothInstallers) {
-  Child player(Show(), {}, Env(), m_dir.path());
+  Child player(Show(), {}, EnvWithoutEngine(), m_dir.path());
   Answer(player, {XK_Return}, "the question");
   Answer(player, {XK_Return}, "the missing interface's box");
   Answer(player, {XK_Return}, "the missing engine's box");
@@ -83,7 +90,7 @@ TEST_F(InstallTtsProcess, YesLooksForBothInstallers) {
 }
 
 TEST_F(InstallTtsProcess, NoEndsTheCommand) {
-  Child player(Show(), {}, Env(), m_dir.path());
+  Child player(Show(), {}, EnvWithoutEngine(), m_dir.path());
   Answer(player, {XK_Tab, XK_Return}, "the question");
   ExpectWindowRunsOn(player);
 }
