@@ -31,7 +31,7 @@ constexpr auto kGoOnDeadline = std::chrono::seconds(5);
 
 class InstallTtsProcess : public testsupport::PlayerProcessTest {
  protected:
-  std::string Show() {
+  std::string Show(const char* script = "InstallTTS()") {
     docwriter::DocumentHeader h;
     h.title = kTitle;
     h.pageWidth = 200;
@@ -40,7 +40,7 @@ class InstallTtsProcess : public testsupport::PlayerProcessTest {
     docwriter::PageManagerRecord m;
     docwriter::PageRecord p;
     p.name = "Only";
-    p.enterScript = testsupport::ScriptFromText("InstallTTS()");
+    p.enterScript = testsupport::ScriptFromText(script);
     m.pages = {p};
     return Presentation("speech", docwriter::WriteDocument(h, m));
   }
@@ -92,6 +92,13 @@ TEST_F(InstallTtsProcess, YesLooksForBothInstallers) {
 TEST_F(InstallTtsProcess, NoEndsTheCommand) {
   Child player(Show(), {}, EnvWithoutEngine(), m_dir.path());
   Answer(player, {XK_Tab, XK_Return}, "the question");
+  ExpectWindowRunsOn(player);
+}
+
+// Without an engine the first InitTTS says so once; the second one asks nothing.
+TEST_F(InstallTtsProcess, InitTtsWithoutAnEngineSaysSoOnce) {
+  Child player(Show("InitTTS()\nInitTTS()\nSay(\"hello\")"), {}, EnvWithoutEngine(), m_dir.path());
+  Answer(player, {XK_Return}, "the missing engine's message");
   ExpectWindowRunsOn(player);
 }
 
