@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/services/GStreamerFrames.h"
 #include "platform/services/MciVideoWindow.h"
 
 namespace platform {
@@ -338,17 +339,7 @@ class GstDevice : public MciDevice {
     }
   }
 
-  static void Present(MciVideoWindow* window, GstSample* sample) {
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return;
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
-    window->Present(static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
-                    GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
-    gst_video_frame_unmap(&frame);
-  }
+  static void Present(MciVideoWindow* window, GstSample* sample) { PresentVideoSample(window, sample); }
 
   void Take(GstSample* sample) {
     if (sample == nullptr) return;

@@ -9,6 +9,8 @@
 #include <condition_variable>
 #include <cstring>
 
+#include "platform/services/GStreamerFrames.h"
+
 namespace platform {
 
 namespace {
@@ -360,17 +362,7 @@ class GstGraph : public VideoGraph {
     return GST_BUS_DROP;
   }
 
-  static void Present(VideoOutput* output, GstSample* sample) {
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstVideoInfo info;
-    if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return;
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
-    output->Present(static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)), GST_VIDEO_FRAME_WIDTH(&frame),
-                    GST_VIDEO_FRAME_HEIGHT(&frame), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
-    gst_video_frame_unmap(&frame);
-  }
+  static void Present(VideoOutput* output, GstSample* sample) { PresentVideoSample(output, sample); }
 
   void Take(GstSample* sample, bool preroll) {
     if (sample == nullptr) return;
