@@ -22,6 +22,7 @@
 #include "support/ChildProcess.h"
 #include "support/RenamedFont.h"
 #include "support/ScriptText.h"
+#include "support/StandaloneRun.h"
 #include "support/TempDir.h"
 
 using docwriter::ObjectRecord;
@@ -109,20 +110,6 @@ constexpr const char* kOtherPage =
     "If (hop = 1) Then\nhop = 0\nPrevPage()\nEnd\nIf (hop = 2) Then\nhop = 0\nFirstPage()\nEnd\n"
     "t$ = CBK_PageName\nx = strtofile(o$,t$,1,1)\nExit()";
 
-// Lines of standard error that the display-less player writes for its dialogs and boxes.
-std::vector<std::string> Reports(const std::string& err) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    if (end == std::string::npos) end = err.size();
-    const std::string line = err.substr(start, end - start);
-    if (line.rfind("dialog: ", 0) == 0 || line.rfind("message box: ", 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 class CommandsProcess : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
@@ -133,10 +120,7 @@ class CommandsProcess : public testing::TestWithParam<Row> {
     m_dir.WriteFile("exit5.sh", "#!/bin/sh\nexit 5\n");
     chmod((m_dir / "exit5.sh").c_str(), 0755);
   }
-  std::vector<std::string> Env() const {
-    return {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
-            "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
-  }
+  std::vector<std::string> Env() const { return testsupport::HeadlessPlayerEnv(m_runtime, m_dir); }
   std::string Expand(std::string text) const {
     const std::pair<std::string, std::string> names[] = {
         {"{dir}", platform::UnixToWindows(m_dir.path())},
@@ -168,14 +152,10 @@ class CommandsProcess : public testing::TestWithParam<Row> {
     intro.objects = Objects();
     const docwriter::Bytes doc = Document(
         kTitle, {intro, Page("Second", kOtherPage), Page("Third", kOtherPage), Page("Last", kOtherPage)});
-    m_dir.WriteFile("show.zvd", std::string(doc.begin(), doc.end()));
     const std::string other = "t$ = 'Two ' + CBK_PageName\nx = strtofile(o$,t$,1,1)\nExit()";
     const docwriter::Bytes two = Document("Two", {Page("First", out + other), Page("Second", out + other)});
     m_dir.WriteFile("two.zvd", std::string(two.begin(), two.end()));
-    Child build(ZVR_STANDALONE_TOOL,
-                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "-o", m_dir / "show"}, {});
-    EXPECT_EQ(build.Wait(), 0) << build.Stderr();
-    return m_dir / "show";
+    return testsupport::BuildStandalone(m_dir, "show", doc);
   }
 
   TempDir m_dir;
@@ -201,7 +181,7 @@ TEST_P(CommandsProcess, EnterScriptSeesTheEffect) {
   EXPECT_EQ(std::filesystem::exists(out, ec) ? TempDir::ReadFile(out) : std::string(), Expand(row.written)) << err;
   std::vector<std::string> expected;
   for (const std::string& line : row.reports) expected.push_back(Expand(line));
-  EXPECT_EQ(Reports(err), expected) << err;
+  EXPECT_EQ(testsupport::ReportLines(err), expected) << err;
 }
 
 const std::string kPal8 = "{data}\\bmpsuite\\g\\pal8.bmp";

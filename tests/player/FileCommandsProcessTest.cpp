@@ -16,6 +16,7 @@
 #include "support/ChildProcess.h"
 #include "support/RenamedFont.h"
 #include "support/ScriptText.h"
+#include "support/StandaloneRun.h"
 #include "support/TempDir.h"
 
 using testsupport::Child;
@@ -34,20 +35,6 @@ struct Row {
   std::vector<std::string> lines;
 };
 
-// Lines of standard error that the headless run writes for its dialogs and boxes.
-std::vector<std::string> Reports(const std::string& err) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    if (end == std::string::npos) end = err.size();
-    const std::string line = err.substr(start, end - start);
-    if (line.rfind("dialog: ", 0) == 0 || line.rfind("message box: ", 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 class FileCommandsProcess : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
@@ -57,10 +44,7 @@ class FileCommandsProcess : public testing::TestWithParam<Row> {
     m_dir.WriteFile("bad.ttf", "no font here");
     ASSERT_TRUE(testsupport::MakeRenamedFont(testsupport::kLiberationMonoFile, m_dir / "good.ttf", "Zvrtest Ashwood"));
   }
-  std::vector<std::string> Env() const {
-    return {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
-            "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
-  }
+  std::vector<std::string> Env() const { return testsupport::HeadlessPlayerEnv(m_runtime, m_dir); }
   // The presentation whose first page runs the script when it is entered.
   std::string Presentation(const std::string& script) {
     docwriter::DocumentHeader h;
@@ -70,12 +54,7 @@ class FileCommandsProcess : public testing::TestWithParam<Row> {
     page.name = "Intro";
     page.enterScript = testsupport::ScriptFromLines(script + "\nBrowseForFolder(\"done\", \"\")\nExit()");
     pages.pages = {page};
-    const docwriter::Bytes doc = docwriter::WriteDocument(h, pages);
-    m_dir.WriteFile("show.zvd", std::string(doc.begin(), doc.end()));
-    Child build(ZVR_STANDALONE_TOOL,
-                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "-o", m_dir / "show"}, {});
-    EXPECT_EQ(build.Wait(), 0) << build.Stderr();
-    return m_dir / "show";
+    return testsupport::BuildStandalone(m_dir, "show", docwriter::WriteDocument(h, pages));
   }
 
   TempDir m_dir;
@@ -102,7 +81,7 @@ TEST_P(FileCommandsProcess, RunsInAPresentation) {
     expected.push_back(line);
   }
   expected.push_back(kDone);
-  EXPECT_EQ(Reports(err), expected) << err;
+  EXPECT_EQ(testsupport::ReportLines(err), expected) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

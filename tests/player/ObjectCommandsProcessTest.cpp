@@ -16,6 +16,7 @@
 #include "platform/win32/PathView.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptText.h"
+#include "support/StandaloneRun.h"
 #include "support/TempDir.h"
 
 using testsupport::Child;
@@ -53,10 +54,7 @@ constexpr const char* kMissingPictureLine = "message box: ZVR Player: Cannot loa
 class ObjectCommandsProcess : public testing::Test {
  protected:
   void SetUp() override { m_dir.MakeDir("tmp"); }
-  std::vector<std::string> Env() const {
-    return {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
-            "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
-  }
+  std::vector<std::string> Env() const { return testsupport::HeadlessPlayerEnv(m_runtime, m_dir); }
   // A stand-alone presentation whose page runs the script, then writes the file named
   // by o$ and exits.
   std::string Presentation(const std::string& name, const std::string& script) {
@@ -71,12 +69,7 @@ class ObjectCommandsProcess : public testing::Test {
     page.enterScript = testsupport::ScriptFromLines("o$ = '" + out + "'\n" + script + "\nExit()");
     docwriter::PageManagerRecord pages;
     pages.pages = {page};
-    const docwriter::Bytes doc = docwriter::WriteDocument(h, pages);
-    m_dir.WriteFile(name + ".zvd", std::string(doc.begin(), doc.end()));
-    Child build(ZVR_STANDALONE_TOOL,
-                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / (name + ".zvd"), "-o", m_dir / name}, {});
-    EXPECT_EQ(build.Wait(), 0) << build.Stderr();
-    return m_dir / name;
+    return testsupport::BuildStandalone(m_dir, name, docwriter::WriteDocument(h, pages));
   }
   // Runs the presentation until the file is there or the line was written (or the
   // deadline passes); the file's text, empty when none came.

@@ -14,6 +14,7 @@
 #include "platform/win32/PathView.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptText.h"
+#include "support/StandaloneRun.h"
 #include "support/TempDir.h"
 
 using testsupport::Child;
@@ -31,19 +32,6 @@ struct Row {
   const char* saved;               // out.m3l's bytes; {dir} is the folder's Windows view
 };
 
-std::vector<std::string> Reports(const std::string& err) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    if (end == std::string::npos) end = err.size();
-    const std::string line = err.substr(start, end - start);
-    if (line.rfind("dialog: ", 0) == 0 || line.rfind("message box: ", 0) == 0) lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string WithDir(std::string text, const std::string& dir) {
   for (size_t at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}", at + dir.size()))
     text.replace(at, 5, dir);
@@ -58,10 +46,7 @@ class SongListProcess : public testing::TestWithParam<Row> {
     m_dir.WriteFile("unix.m3l", "one.mp3\ntwo.mp3\n");
     m_dir.WriteFile("big.m3l", std::string(1048576, 'x'));
   }
-  std::vector<std::string> Env() const {
-    return {"ZVR_HEADLESS=1", "XDG_RUNTIME_DIR=" + m_runtime.path(), "TMPDIR=" + (m_dir / "tmp"),
-            "XDG_DATA_HOME=" + (m_dir / "data"), "XDG_CONFIG_HOME=" + (m_dir / "config")};
-  }
+  std::vector<std::string> Env() const { return testsupport::HeadlessPlayerEnv(m_runtime, m_dir); }
   std::string Presentation(const std::string& script) {
     docwriter::DocumentHeader h;
     h.title = "Lists";
@@ -70,12 +55,7 @@ class SongListProcess : public testing::TestWithParam<Row> {
     page.name = "Intro";
     page.enterScript = testsupport::ScriptFromLines(script + "\nBrowseForFolder(\"done\", \"\")\nExit()");
     pages.pages = {page};
-    const docwriter::Bytes doc = docwriter::WriteDocument(h, pages);
-    m_dir.WriteFile("show.zvd", std::string(doc.begin(), doc.end()));
-    Child build(ZVR_STANDALONE_TOOL,
-                {"--player", ZVR_PLAYER_EXE, "--document", m_dir / "show.zvd", "-o", m_dir / "show"}, {});
-    EXPECT_EQ(build.Wait(), 0) << build.Stderr();
-    return m_dir / "show";
+    return testsupport::BuildStandalone(m_dir, "show", docwriter::WriteDocument(h, pages));
   }
 
   TempDir m_dir;
@@ -99,7 +79,7 @@ TEST_P(SongListProcess, RunsInAPresentation) {
   std::vector<std::string> expected;
   for (const std::string& line : row.lines) expected.push_back(WithDir(line, dir));
   expected.push_back(kDone);
-  EXPECT_EQ(Reports(err), expected) << err;
+  EXPECT_EQ(testsupport::ReportLines(err), expected) << err;
   EXPECT_EQ(TempDir::ReadFile(m_dir / "out.m3l"), WithDir(row.saved, dir));
 }
 
