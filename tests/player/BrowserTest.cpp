@@ -53,11 +53,15 @@ class Browser : public testing::Test {
       m_dlg.m_pageManager.m_pCurrentPage = m_dlg.m_pageManager.m_pPages[0].get();
     m_pWeb = m_dlg.FindObject("Web", TRUE);
     ASSERT_NE(m_pWeb, nullptr);
+    Attach();
+    ASSERT_EQ(m_service.views.size(), 1u);
+  }
+  // Gives the object a browser window and its view (again after a page change closed it).
+  void Attach() {
     auto browser = std::make_unique<CBrowserOb>();
     m_pBrowser = browser.get();
     ASSERT_TRUE(m_pBrowser->Create(10, 10, 110, 90, &m_dlg));
     m_pWeb->m_pBrowser = std::move(browser);
-    ASSERT_EQ(m_service.views.size(), 1u);
     m_pView = m_service.views.back();
     m_pView->log.clear();
   }
@@ -149,6 +153,8 @@ TEST_F(Browser, LinksToPagesAndScriptsAreCaughtAndHandedToThePlayer) {
            {"pages:next", false, "", "Intro"},
        }) {
     m_dlg.m_pageManager.m_pCurrentPage = m_dlg.m_pageManager.m_pPages[0].get();
+    // Leaving the page closed the last case's browser.
+    if (!m_pWeb->m_pBrowser) Attach();
     theApp.m_strLink = "unchanged";
     EXPECT_EQ(m_pView->FollowLink(c.address), c.bCaught) << c.address;
     EXPECT_EQ(m_pBrowser->m_strLink, c.link) << c.address;
