@@ -485,4 +485,31 @@ TEST_F(Executor, NothingRunsWithoutAWindow) {
   EXPECT_EQ(Str("t$"), "");
 }
 
+// What a run's commands changed is repainted at its end, also when a Break ends the run:
+// the hidden object's rectangle, grown by a pixel, is invalid afterwards.
+TEST_F(Executor, ARunEndedByBreakRepaintsWhatItChanged) {
+  struct Case {
+    const char* object;
+    const char* box;
+    RECT rect;
+  };
+  const Case cases[] = {{"Plain", "Box1", {10, 10, 20, 20}}, {"Broken", "Box2", {40, 30, 60, 50}},
+                        {"InALoop", "Box3", {100, 60, 130, 90}}};
+  Open({Scripted("Plain", "Hide(\"Box1\")"), Scripted("Broken", "Hide(\"Box2\")\nBreak()\nt$ = 'x'"),
+        Scripted("InALoop", "For i=1 To 3\nHide(\"Box3\")\nBreak()\nNext i"), Scripted("Box1", "", {10, 10, 20, 20}),
+        Scripted("Box2", "", {40, 30, 60, 50}), Scripted("Box3", "", {100, 60, 130, 90})});
+  for (const Case& c : cases) {
+    ValidateRect(m_dlg.m_hWnd, nullptr);
+    EXPECT_TRUE(RunObject(c.object)) << c.object;
+    RECT update{0, 0, 0, 0};
+    ASSERT_TRUE(GetUpdateRect(m_dlg.m_hWnd, &update, FALSE)) << c.object;
+    EXPECT_LE(update.left, c.rect.left - 1) << c.object;
+    EXPECT_LE(update.top, c.rect.top - 1) << c.object;
+    EXPECT_GE(update.right, c.rect.right + 1) << c.object;
+    EXPECT_GE(update.bottom, c.rect.bottom + 1) << c.object;
+  }
+  EXPECT_EQ(Str("t$"), "");
+  ExpectMarksClear();
+}
+
 }  // namespace
