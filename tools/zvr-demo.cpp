@@ -22,7 +22,7 @@
 
 #include "docwriter/DocumentWriter.h"
 #include "docwriter/RecordWriter.h"
-#include "script/Script.h"
+#include "docwriter/ScriptRecords.h"
 
 namespace {
 
@@ -96,26 +96,7 @@ Bytes EncodeJpeg(const std::vector<uint8_t>& rgb, int width, int height) {
 }
 
 // The lines the player's parser makes of a script text, as the authoring tool stores them.
-docwriter::ScriptRecord Script(const std::string& text) {
-  CScript script;
-  script.Compile(text);
-  docwriter::ScriptRecord out;
-  for (size_t i = 0; i < script.GetCount(); ++i) {
-    const CScriptLine& l = *script.GetLine(i);
-    docwriter::ScriptLineRecord r;
-    r.type = l.m_nType;
-    r.target = l.m_strTarget;
-    r.argument = l.m_strArgument;
-    r.limit = l.m_strLimit;
-    r.aux = l.m_strAux;
-    r.aux1 = l.m_nAux1;
-    r.argCount = l.m_nArgCount;
-    r.aux2 = l.m_nAux2;
-    r.aux3 = l.m_nAux3;
-    out.push_back(r);
-  }
-  return out;
-}
+docwriter::ScriptRecord Script(const std::string& text) { return docwriter::ScriptRecordsFromText(text); }
 
 ObjectRecord Text(const std::string& name, const std::string& text, int left, int top, int height, uint32_t color,
                   int align = 0) {

@@ -64,16 +64,7 @@ class FileCommandsProcess : public testing::TestWithParam<Row> {
 TEST_P(FileCommandsProcess, RunsInAPresentation) {
   const Row& row = GetParam();
   Child player(Presentation(row.script), {}, Env(), m_dir.path());
-  std::string err;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-  while (err.find(kDone) == std::string::npos && Clock::now() < deadline) {
-    err += player.Stderr();
-    if (!player.Running()) {
-      err += player.Stderr();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const std::string err = testsupport::StderrUntilLine(player, kDone);
   std::vector<std::string> expected;
   for (std::string line : row.lines) {
     if (const size_t at = line.find("{dir}"); at != std::string::npos)

@@ -65,16 +65,7 @@ class SongListProcess : public testing::TestWithParam<Row> {
 TEST_P(SongListProcess, RunsInAPresentation) {
   const Row& row = GetParam();
   Child player(Presentation(row.script), {}, Env(), m_dir.path());
-  std::string err;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-  while (err.find(kDone) == std::string::npos && Clock::now() < deadline) {
-    err += player.Stderr();
-    if (!player.Running()) {
-      err += player.Stderr();
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const std::string err = testsupport::StderrUntilLine(player, kDone);
   const std::string dir = platform::UnixToWindows(m_dir.path());
   std::vector<std::string> expected;
   for (const std::string& line : row.lines) expected.push_back(WithDir(line, dir));

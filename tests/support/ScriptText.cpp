@@ -2,38 +2,12 @@
 
 #include <string>
 
+#include "docwriter/ScriptRecords.h"
 #include "script/Script.h"
 
 namespace testsupport {
 
-namespace {
-
-docwriter::ScriptRecord Record(const CScript& script) {
-  docwriter::ScriptRecord out;
-  for (size_t i = 0; i < script.GetCount(); ++i) {
-    const CScriptLine& l = *script.GetLine(i);
-    docwriter::ScriptLineRecord r;
-    r.type = l.m_nType;
-    r.target = l.m_strTarget;
-    r.argument = l.m_strArgument;
-    r.limit = l.m_strLimit;
-    r.aux = l.m_strAux;
-    r.aux1 = l.m_nAux1;
-    r.argCount = l.m_nArgCount;
-    r.aux2 = l.m_nAux2;
-    r.aux3 = l.m_nAux3;
-    out.push_back(r);
-  }
-  return out;
-}
-
-}  // namespace
-
-docwriter::ScriptRecord ScriptFromText(const std::string& text) {
-  CScript script;
-  script.Compile(text);
-  return Record(script);
-}
+docwriter::ScriptRecord ScriptFromText(const std::string& text) { return docwriter::ScriptRecordsFromText(text); }
 
 docwriter::ScriptRecord ScriptFromLines(const std::string& text) {
   CScript script;
@@ -46,7 +20,7 @@ docwriter::ScriptRecord ScriptFromLines(const std::string& text) {
     else delete line;
     start = end + 1;
   }
-  return Record(script);
+  return docwriter::RecordsOfScript(script);
 }
 
 }  // namespace testsupport

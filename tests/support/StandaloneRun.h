@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docwriter/DocumentWriter.h"
@@ -45,6 +47,23 @@ inline std::vector<std::string> ReportLines(const std::string& err) {
     start = end + 1;
   }
   return lines;
+}
+
+// Standard error of the player until it holds the line, the player ends or the time is
+// up, whichever comes first.
+inline std::string StderrUntilLine(Child& player, const std::string& line,
+                                   std::chrono::seconds timeout = std::chrono::seconds(20)) {
+  std::string err;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (err.find(line) == std::string::npos && Clock::now() < deadline) {
+    err += player.Stderr();
+    if (!player.Running()) {
+      err += player.Stderr();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return err;
 }
 
 }  // namespace testsupport
